@@ -1,0 +1,30 @@
+// Reading a file by offset. Only a regular file is opened, for reading only, without following a
+// final link, without blocking and without becoming the controlling terminal, while others may
+// read and write it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace rtl {
+
+class TFileReader {
+ public:
+  TFileReader() = default;
+  TFileReader(const TFileReader&) = delete;
+  TFileReader& operator=(const TFileReader&) = delete;
+  ~TFileReader() { Close(); }
+
+  // WindowsPath names the file in the Windows form. False when it cannot be opened.
+  bool Open(const std::string& WindowsPath);
+  // Reads up to Count bytes from Offset; returns the bytes delivered (0 at the end or on failure).
+  std::size_t ReadAt(int64_t Offset, void* Buffer, std::size_t Count);
+  void Close();
+  bool IsOpen() const;
+
+ private:
+  intptr_t FHandle = -1;
+};
+
+}  // namespace rtl

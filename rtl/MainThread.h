@@ -1,0 +1,36 @@
+// The main thread's side of synchronised calls. A worker thread hands a call to the main thread
+// and blocks until it has run; the main thread runs pending calls only when it serves them: a GUI
+// from its message loop (woken through the hook below), a headless program or test by calling
+// ServeSynchronized. The main thread is the thread that first touches this module (normally the
+// program's main), or the one named by SetMainThread.
+#pragma once
+
+#include <chrono>
+#include <exception>
+#include <functional>
+
+namespace rtl {
+
+class TThread;
+
+// Marks the calling thread as the main thread.
+void SetMainThread();
+bool IsMainThread();
+
+// Runs pending synchronised calls on the main thread. Waits up to Timeout for the first one, then
+// goes on with calls that follow back to back (a brief, bounded spin), and returns the number run.
+// It also returns early when a thread ends, so that a waiter can look at its state.
+int ServeSynchronized(std::chrono::microseconds Timeout);
+
+// Called on a worker thread whenever a call becomes pending. A GUI posts itself an event here and
+// serves the calls from its loop. Set it on the main thread while no worker runs; empty removes it.
+void SetWakeMainThreadHook(std::function<void()> Hook);
+
+// The thread whose synchronised call the main thread is running right now, or nullptr.
+TThread* CurrentSynchronizedCaller();
+
+// Receives, on the main thread, an exception that left a thread's Execute. The default writes the
+// message to standard error and ends the process with exit code 1.
+void SetUnhandledExceptionHandler(std::function<void(std::exception_ptr)> Handler);
+
+}  // namespace rtl

@@ -1,0 +1,35 @@
+// A throw-away directory tree for tests: made fresh under the system's temporary directory,
+// removed with the object. Paths given to its helpers are relative to the root, with '/'.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class TFixtureTree {
+ public:
+  TFixtureTree();
+  ~TFixtureTree();
+  TFixtureTree(const TFixtureTree&) = delete;
+  TFixtureTree& operator=(const TFixtureTree&) = delete;
+
+  const std::string& Root() const { return FRoot; }
+  std::string HostPath(const std::string& Relative) const;
+
+  // Each makes the missing parent directories first.
+  void MkDirs(const std::string& Relative);
+  void WriteFile(const std::string& Relative, const std::string& Content = "");
+  void Symlink(const std::string& Target, const std::string& Relative);
+  void Fifo(const std::string& Relative);
+  void Socket(const std::string& Relative);  // A bound Unix socket, left in place.
+
+  // Maps a drive letter onto the root (or a directory below it) until the tree is destroyed.
+  void MapDrive(char Letter, const std::string& Relative = "");
+
+ private:
+  std::string FRoot;
+  std::vector<char> FMapped;
+};
+
+}  // namespace testing_support
