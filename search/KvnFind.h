@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 
 #include "rtl/Component.h"
 #include "rtl/SearchRec.h"
@@ -59,6 +60,8 @@ class TFindThread : public rtl::TThread {
   std::string FDriveLetters;
   rtl::TStringList FFileList;
   rtl::TStringList FDirList;
+  // FFileList by rtl::CaseKey, so that each look-up is one probe instead of a scan.
+  std::unordered_set<std::string> FFileKeys;
 };
 
 class TKvnFind : public rtl::TComponent {

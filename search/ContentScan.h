@@ -1,0 +1,69 @@
+// The pure half of the content search: the plan by which a file is read in overlapping chunks, and
+// the scanner that tells whether a chunk holds the search text. Neither does any I/O, so both can be
+// checked on their own; SearchContent walks the plan with a file reader and scans each chunk.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace search {
+
+// The largest chunk for any text shorter than half of it.
+constexpr int64_t LargestChunk = 32767;
+
+struct TChunk {
+  int64_t Offset = 0;
+  int64_t Length = 0;
+  friend bool operator==(const TChunk&, const TChunk&) = default;
+};
+
+// Chunks of at most ChunkLength(TextLen) bytes from the start of the file to its end. Consecutive
+// chunks overlap by TextLen bytes, so an occurrence that straddles a boundary lies whole in the later
+// chunk. Every chunk advances by at least TextLen bytes, so the plan ends for any text length.
+class TChunkPlan {
+ public:
+  TChunkPlan(int64_t FileSize, int64_t TextLen);
+
+  // The largest chunk for a text of TextLen bytes: LargestChunk, or twice the text when that is more.
+  static int64_t ChunkLength(int64_t TextLen);
+  // The largest chunk of this plan, which is the buffer that reading it needs.
+  int64_t BufferLength() const;
+
+  // The next chunk, or nothing once the end of the file has been planned.
+  std::optional<TChunk> Next();
+
+ private:
+  int64_t FFileSize;
+  int64_t FOverlap;
+  int64_t FChunkLength;
+  int64_t FOffset = 0;
+  bool FDone = false;
+};
+
+// Finds a text in bytes, exactly or with the letters A-Z folded to a-z on both sides (every other
+// byte, accented letters included, matches only itself). It leads with the text's rarest byte, by a
+// static table of how often bytes occur in ordinary files, and compares the whole text only where
+// that byte (in either case, when folding) is found.
+class TTextScanner {
+ public:
+  TTextScanner(std::string_view Text, bool MatchCase);
+
+  // The first position at which Data holds the text, or npos.
+  std::size_t Find(std::string_view Data) const;
+  bool Contains(std::string_view Data) const { return Find(Data) != std::string_view::npos; }
+
+ private:
+  bool MatchesAt(const char* Start) const;
+
+  std::string FText;  // Folded unless FMatchCase.
+  bool FMatchCase;
+  std::size_t FRareIndex = 0;
+  char FRareByte = 0;
+  bool FRareIsLetter = false;  // Case-blind only: the rare byte is a-z and also matches its capital.
+};
+
+}  // namespace search

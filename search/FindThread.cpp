@@ -1,0 +1,106 @@
+#include <cstddef>
+#include <limits>
+#include <string>
+
+#include "rtl/TextCompare.h"
+#include "search/KvnFind.h"
+
+namespace search {
+
+TFindThread::TFindThread() : rtl::TThread(true) {}
+
+TFindThread::~TFindThread() { TerminateAndWait(); }
+
+void TFindThread::Execute() {
+  constexpr std::size_t longest = std::numeric_limits<int32_t>::max();
+  FTextLen = static_cast<int32_t>(FText.size() < longest ? FText.size() : longest);
+  if (!FMatchCase) FText = rtl::LowerCaseAscii(FText);
+  FFileKeys.clear();
+  for (const std::string& entry : FFileList) FFileKeys.insert(rtl::CaseKey(entry));
+
+  for (const char drive : FDriveLetters) {
+    if (FDirList.Count() > 0) {
+      for (const std::string& entry : FDirList) {
+        if (CheckTerminated()) return;
+        const std::size_t colon = entry.find(':');
+        if (colon == std::string::npos) {
+          std::string path{drive, ':'};
+          if (!entry.empty() && entry.front() != '\\') path += '\\';
+          SearchDirectory(path + entry);
+        } else if (colon == 1 && rtl::LowerAscii(entry.front()) == rtl::LowerAscii(drive)) {
+          SearchDirectory(entry);
+        }
+      }
+    } else {
+      if (CheckTerminated()) return;
+      SearchDirectory(std::string{drive, ':'});
+    }
+  }
+  if (!CheckTerminated()) DoCompleted();
+}
+
+void TFindThread::SearchDirectory(const std::string& directory) {
+  FDirectory = directory;
+  DoChangeDirectory();
+  if (CheckTerminated()) return;
+  MatchFiles(directory);
+  if (CheckTerminated()) return;
+
+  rtl::TSearchRec entry;
+  if (rtl::FindFirst(directory + "\\*", rtl::faDirectory, entry, rtl::TFindDetail::NameAndKind) != 0)
+    return;
+  do {
+    if ((entry.Attr & rtl::faDirectory) != 0 && entry.Name != "." && entry.Name != "..")
+      SearchDirectory(directory + "\\" + entry.Name);
+  } while (!CheckTerminated() && rtl::FindNext(entry) == 0);
+  rtl::FindClose(entry);
+}
+
+void TFindThread::MatchFiles(const std::string& directory) {
+  if (CheckTerminated()) return;
+  rtl::TSearchRec entry;
+  if (rtl::FindFirst(directory + "\\" + FMask, rtl::faAnyFile, entry) != 0) return;
+  do {
+    if (entry.Name == "." || entry.Name == "..") continue;
+    FFileInfo = entry;
+    FDirectory = directory;
+    if (!FFileKeys.empty() && !PassesFileList(entry.Name)) continue;
+    if (FTextLen < 1) {
+      DoFileFound();
+    } else if ((entry.Attr & rtl::faDirectory) == 0 && entry.FullSize() >= FTextLen) {
+      SearchContent();
+    }
+    // A stopped worker delivers nothing more, so the rest of a long listing is not worth reading.
+  } while (!CheckTerminated() && rtl::FindNext(entry) == 0);
+  rtl::FindClose(entry);
+}
+
+bool TFindThread::PassesFileList(const std::string& name) const {
+  const auto listed = [this](const std::string& text) {
+    return FFileKeys.count(rtl::CaseKey(text)) != 0;
+  };
+  if (listed(name)) return true;
+  if (listed(FDirectory + "\\" + name)) return true;
+  const std::string belowRoot = FDirectory.size() > 3 ? FDirectory.substr(3, 255) : std::string();
+  return listed(belowRoot + "\\" + name);
+}
+
+void TFindThread::DoChangeDirectory() {
+  Synchronize([this] {
+    if (!Terminated() && FChangeDirHandler) FChangeDirHandler(this, FDirectory);
+  });
+}
+
+void TFindThread::DoFileFound() {
+  Synchronize([this] {
+    if (!Terminated() && FFileFoundHandler) FFileFoundHandler(this, FDirectory, FFileInfo);
+  });
+}
+
+void TFindThread::DoCompleted() {
+  Synchronize([this] {
+    if (!Terminated() && FCompletedHandler) FCompletedHandler(this);
+  });
+}
+
+}  // namespace search

@@ -1,0 +1,211 @@
+// Stopping, pausing, resuming and restarting searches, also from inside the event handlers, and
+// destroying the component mid-search: nothing is lost, repeated or delivered late.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FixtureTree.h"
+#include "SearchRecorder.h"
+#include "rtl/MainThread.h"
+#include "search/KvnFind.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using search::TKvnFind;
+using testing_support::TFixtureTree;
+using testing_support::TSearchRecorder;
+using Lines = std::vector<std::string>;
+
+class Control : public ::testing::Test {
+ protected:
+  Control() : recorder(find) {
+    for (int d = 0; d < 20; ++d)
+      for (int f = 0; f < 5; ++f)
+        tree.WriteFile("d" + std::to_string(d) + "/f" + std::to_string(f) + ".txt");
+    tree.MapDrive('T');
+    find.SetDrives("T");
+    find.SetFileMask("*.txt");
+  }
+
+  Lines FullRun() {
+    recorder.Events.clear();
+    recorder.OnEvent = nullptr;
+    find.Start();
+    EXPECT_TRUE(recorder.RunToEnd());
+    return recorder.Events;
+  }
+
+  TFixtureTree tree;
+  TKvnFind find{nullptr};
+  TSearchRecorder recorder;
+};
+
+TEST_F(Control, StopFromAHandlerEndsTheSearchWithoutAnotherEvent) {
+  const Lines complete = FullRun();
+  ASSERT_EQ(complete.size(), 1u + 20u + 100u + 1u);
+
+  recorder.Events.clear();
+  recorder.OnEvent = [&](const std::string& event) {
+    if (event.rfind("found", 0) == 0) find.Stop();
+  };
+  find.Start();
+  ASSERT_TRUE(recorder.RunToEnd());
+  recorder.ServeFor(50ms);
+  ASSERT_EQ(recorder.Found().size(), 1u);
+  EXPECT_EQ(recorder.Completions(), 0);
+  EXPECT_EQ(recorder.Events.back().rfind("found", 0), 0u);
+}
+
+TEST_F(Control, StopRequestSuppressesADeliveryAlreadyRequested) {
+  std::atomic<bool> pending{false};
+  rtl::SetWakeMainThreadHook([&] { pending = true; });
+  recorder.Events.clear();
+  find.Start();
+  while (!pending) std::this_thread::yield();
+  // The worker has handed over its first call and waits; the stop comes before the main thread runs it.
+  find.Stop();
+  EXPECT_TRUE(recorder.RunToEnd());
+  rtl::SetWakeMainThreadHook(nullptr);
+  EXPECT_TRUE(recorder.Events.empty());
+}
+
+TEST_F(Control, StartAfterStopRunsAFreshSearchWithNoLineOfTheOldOne) {
+  const Lines complete = FullRun();
+  recorder.Events.clear();
+  recorder.OnEvent = [&](const std::string& event) {
+    if (event.rfind("found", 0) == 0 && recorder.Found().size() == 3) find.Stop();
+  };
+  find.Start();
+  ASSERT_TRUE(recorder.RunToEnd());
+  EXPECT_EQ(FullRun(), complete);
+}
+
+TEST_F(Control, StartDuringARunningSearchWaitsForTheEarlierWorker) {
+  const Lines complete = FullRun();
+  recorder.Events.clear();
+  find.Start();
+  ASSERT_TRUE(recorder.RunUntil([&] { return recorder.Found().size() >= 2; }));
+  recorder.Events.clear();
+  find.Start();  // Serves the earlier worker's calls without delivering them, then starts anew.
+  ASSERT_TRUE(recorder.RunToEnd());
+  EXPECT_EQ(recorder.Events, complete);
+}
+
+TEST_F(Control, PauseHoldsEveryEventUntilResumeAndLosesNone) {
+  const Lines complete = FullRun();
+  recorder.Events.clear();
+  bool paused = false;
+  recorder.OnEvent = [&](const std::string& event) {
+    if (!paused && event.rfind("found", 0) == 0) {
+      paused = true;
+      find.Pause();
+      find.Pause();  // Pauses do not stack: one Resume undoes both.
+    }
+  };
+  find.Start();
+  ASSERT_TRUE(recorder.RunUntil([&] { return paused; }));
+  const std::size_t atPause = recorder.Events.size();
+  recorder.ServeFor(100ms);
+  EXPECT_EQ(recorder.Events.size(), atPause);
+  EXPECT_FALSE(find.Thread()->Finished());
+
+  find.Resume();
+  ASSERT_TRUE(recorder.RunToEnd());
+  EXPECT_EQ(recorder.Events, complete);
+}
+
+TEST_F(Control, PauseThenStopThenStartDiscardsThePausedSearch) {
+  const Lines complete = FullRun();
+  recorder.Events.clear();
+  recorder.OnEvent = [&](const std::string& event) {
+    if (event.rfind("found", 0) == 0) find.Pause();
+  };
+  find.Start();
+  ASSERT_TRUE(recorder.RunUntil([&] { return !recorder.Found().empty(); }));
+  find.Stop();
+  recorder.ServeFor(20ms);
+  EXPECT_EQ(recorder.Found().size(), 1u);
+  EXPECT_EQ(FullRun(), complete);
+}
+
+TEST_F(Control, StartFromInsideAHandlerRunsTheNewSearchAndSilencesTheOld) {
+  const Lines complete = FullRun();
+  recorder.Events.clear();
+  int restarts = 0;
+  recorder.OnEvent = [&](const std::string& event) {
+    if (restarts == 0 && event.rfind("found", 0) == 0) {
+      ++restarts;
+      recorder.Events.clear();
+      find.Start();
+    }
+  };
+  find.Start();
+  ASSERT_TRUE(recorder.RunUntil([&] { return recorder.Completions() > 0; }));
+  recorder.ServeFor(50ms);
+  EXPECT_EQ(recorder.Events, complete);
+}
+
+TEST_F(Control, DestroyingTheComponentMidSearchReturnsAndDeliversNothingMore) {
+  auto owned = std::make_unique<TKvnFind>(nullptr);
+  int events = 0;
+  bool destroyed = false;
+  owned->SetDrives("T");
+  owned->SetFileMask("*.txt");
+  owned->SetOnFileFound([&](rtl::TObject*, std::string, rtl::TSearchRec) {
+    EXPECT_FALSE(destroyed);
+    ++events;
+  });
+  owned->SetOnChangeDirectory([&](rtl::TObject*, std::string) { EXPECT_FALSE(destroyed); });
+  owned->Start();
+  while (events < 3) rtl::ServeSynchronized(10ms);
+  owned.reset();
+  destroyed = true;
+  recorder.ServeFor(100ms);
+  EXPECT_EQ(events, 3);
+}
+
+TEST_F(Control, DestroyingTheComponentFromItsOwnHandlerIsSafe) {
+  auto owned = std::make_unique<TKvnFind>(nullptr);
+  owned->SetDrives("T");
+  owned->SetFileMask("*.txt");
+  int found = 0;
+  owned->SetOnFileFound([&](rtl::TObject*, std::string, rtl::TSearchRec) {
+    ++found;
+    owned.reset();
+  });
+  owned->Start();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (owned && std::chrono::steady_clock::now() < deadline) rtl::ServeSynchronized(10ms);
+  recorder.ServeFor(50ms);
+  EXPECT_EQ(found, 1);
+}
+
+TEST_F(Control, HandlerExceptionEndsTheSearchAndReachesTheLastResortHandler) {
+  std::string caught;
+  rtl::SetUnhandledExceptionHandler([&](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      caught = e.what();
+    }
+  });
+  recorder.Events.clear();
+  recorder.OnEvent = [&](const std::string& event) {
+    if (event.rfind("found", 0) == 0) throw std::runtime_error("handler failed");
+  };
+  find.Start();
+  ASSERT_TRUE(recorder.RunUntil([&] { return !caught.empty(); }));
+  recorder.ServeFor(20ms);
+  rtl::SetUnhandledExceptionHandler(nullptr);
+  EXPECT_EQ(caught, "handler failed");
+  EXPECT_EQ(recorder.Found().size(), 1u);
+  EXPECT_EQ(recorder.Completions(), 0);
+}
+
+}  // namespace
