@@ -1,9 +1,8 @@
 // The pure half of the content search: the plan by which a file is read in overlapping chunks, and
-// the scanner that tells whether a chunk holds the search text. Neither does any I/O, so both can be
-// checked on their own; SearchContent walks the plan with a file reader and scans each chunk.
+// the scanner that tells whether a chunk holds the search text. Neither does any I/O, so both can
+// be checked on their own; SearchContent walks the plan with a file reader and scans each chunk.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,13 +21,15 @@ struct TChunk {
 };
 
 // Chunks of at most ChunkLength(TextLen) bytes from the start of the file to its end. Consecutive
-// chunks overlap by TextLen bytes, so an occurrence that straddles a boundary lies whole in the later
-// chunk. Every chunk advances by at least TextLen bytes, so the plan ends for any text length.
+// chunks overlap by TextLen bytes, so an occurrence that straddles a boundary lies whole in the
+// later chunk. Every chunk advances by at least TextLen bytes, so the plan ends for any text
+// length.
 class TChunkPlan {
  public:
   TChunkPlan(int64_t FileSize, int64_t TextLen);
 
-  // The largest chunk for a text of TextLen bytes: LargestChunk, or twice the text when that is more.
+  // The largest chunk for a text of TextLen bytes: LargestChunk, or twice the text when that is
+  // more.
   static int64_t ChunkLength(int64_t TextLen);
   // The largest chunk of this plan, which is the buffer that reading it needs.
   int64_t BufferLength() const;
@@ -40,8 +41,8 @@ class TChunkPlan {
   int64_t FFileSize;
   int64_t FOverlap;
   int64_t FChunkLength;
+  bool FDone;
   int64_t FOffset = 0;
-  bool FDone = false;
 };
 
 // Finds a text in bytes, exactly or with the letters A-Z folded to a-z on both sides (every other
@@ -63,7 +64,8 @@ class TTextScanner {
   bool FMatchCase;
   std::size_t FRareIndex = 0;
   char FRareByte = 0;
-  bool FRareIsLetter = false;  // Case-blind only: the rare byte is a-z and also matches its capital.
+  bool FRareIsLetter =
+      false;  // Case-blind only: the rare byte is a-z and also matches its capital.
 };
 
 }  // namespace search
