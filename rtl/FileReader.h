@@ -18,7 +18,8 @@ class TFileReader {
 
   // WindowsPath names the file in the Windows form. False when it cannot be opened.
   bool Open(const std::string& WindowsPath);
-  // Reads up to Count bytes from Offset; returns the bytes delivered (0 at the end or on failure).
+  // Reads up to Count bytes from Offset and returns the bytes delivered: fewer than Count only when
+  // the file ends first or a read fails.
   std::size_t ReadAt(int64_t Offset, void* Buffer, std::size_t Count);
   void Close();
   bool IsOpen() const;

@@ -56,6 +56,7 @@ class TTextScanner {
   // The first position at which Data holds the text, or npos.
   std::size_t Find(std::string_view Data) const;
   bool Contains(std::string_view Data) const { return Find(Data) != std::string_view::npos; }
+  std::size_t Length() const { return FText.size(); }
 
  private:
   bool MatchesAt(const char* Start) const;

@@ -1,0 +1,58 @@
+#include "rtl/FileReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "rtl/Drives.h"
+
+namespace rtl {
+
+static_assert(sizeof(off_t) >= 8, "files of 2 GiB and more need 64-bit file offsets");
+
+bool TFileReader::Open(const std::string& WindowsPath) {
+  Close();
+  const std::optional<std::string> path = HostPath(WindowsPath);
+  if (!path) return false;
+  // Non-blocking and without a controlling terminal, so that opening a FIFO or a device that
+  // slipped past the listing cannot stall the caller; anything but a regular file is then refused.
+  const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  FHandle = fd;
+  return true;
+}
+
+std::size_t TFileReader::ReadAt(int64_t Offset, void* Buffer, std::size_t Count) {
+  if (FHandle < 0 || Offset < 0) return 0;
+  const int fd = static_cast<int>(FHandle);
+  auto* bytes = static_cast<char*>(Buffer);
+  std::size_t delivered = 0;
+  while (delivered < Count) {
+    const ssize_t n = ::pread(fd, bytes + delivered, Count - delivered,
+                              static_cast<off_t>(Offset + static_cast<int64_t>(delivered)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    delivered += static_cast<std::size_t>(n);
+  }
+  return delivered;
+}
+
+void TFileReader::Close() {
+  if (FHandle < 0) return;
+  ::close(static_cast<int>(FHandle));
+  FHandle = -1;
+}
+
+bool TFileReader::IsOpen() const {
+  return FHandle >= 0;
+}
+
+}  // namespace rtl

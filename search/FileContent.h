@@ -1,0 +1,19 @@
+// Whether an open file holds a text. The file is read over the size that its listing recorded, in
+// the overlapping chunks of TChunkPlan, so a file that grew since is searched only that far, and a
+// chunk that the file no longer delivers in full ends the search at the bytes it did deliver.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "rtl/FileReader.h"
+#include "search/ContentScan.h"
+
+namespace search {
+
+// Stopped is asked before each chunk (a paused caller waits in it); once it answers true, nothing
+// more is read and the answer is false.
+bool FileHoldsText(rtl::TFileReader& File, int64_t Size, const TTextScanner& Scanner,
+                   const std::function<bool()>& Stopped);
+
+}  // namespace search
