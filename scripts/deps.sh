@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a task needs, when any is missing: apt-get as root, through
-# sudo otherwise. Usage: scripts/deps.sh build|window|test|bench ...
+# sudo otherwise. Usage: scripts/deps.sh build|window|test|bench|fuzz ...
 set -euo pipefail
 
 packages=()
@@ -11,6 +11,7 @@ for need in "$@"; do
     test) packages+=(qt6-base-dev fonts-wine xvfb xauth xdotool x11-utils imagemagick
                      python3-pyatspi at-spi2-core dbus) ;;
     bench) packages+=(libbenchmark-dev findutils grep ripgrep fd-find python3 time) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
     *) echo "deps.sh: unknown group '$need'" >&2; exit 2 ;;
   esac
 done
