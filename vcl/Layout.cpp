@@ -1,0 +1,68 @@
+#include "vcl/Layout.h"
+
+namespace vcl {
+
+static TControl* Make(TControlKind Kind, TForm& Owner) {
+  switch (Kind) {
+    case TControlKind::Label:
+      return new TLabel(&Owner);
+    case TControlKind::Edit:
+      return new TEdit(&Owner);
+    case TControlKind::CheckBox:
+      return new TCheckBox(&Owner);
+    case TControlKind::ListBox:
+      return new TListBox(&Owner);
+    case TControlKind::Button:
+      return new TButton(&Owner);
+    case TControlKind::Panel:
+      return new TPanel(&Owner);
+  }
+  return nullptr;
+}
+
+// After the bounds, so that a label that sizes itself starts from its place.
+static void SetCaption(TControl& Control, const TControlSpec& Spec) {
+  const std::string caption(Spec.Caption);
+  if (auto* label = dynamic_cast<TLabel*>(&Control)) {
+    label->SetAutoSize(Spec.AutoSize);
+    label->SetCaption(caption);
+  } else if (auto* edit = dynamic_cast<TEdit*>(&Control)) {
+    edit->SetText(caption);
+  } else if (auto* box = dynamic_cast<TCheckBox*>(&Control)) {
+    box->SetCaption(caption);
+  } else if (auto* button = dynamic_cast<TButton*>(&Control)) {
+    button->SetCaption(caption);
+  }
+}
+
+TControl& TLayoutBuilder::Add(const TControlSpec& Spec) {
+  TControl* control = Make(Spec.Kind, FForm);
+  control->SetName(std::string(Spec.Name));
+  TWinControl* parent = &FForm;
+  if (!Spec.Parent.empty()) parent = dynamic_cast<TWinControl*>(Find(Spec.Parent));
+  control->SetParent(parent);
+  control->SetBounds(Spec.Left, Spec.Top, Spec.Width, Spec.Height);
+  SetCaption(*control, Spec);
+  control->SetEnabled(Spec.Enabled);
+  if (auto* windowed = dynamic_cast<TWinControl*>(control)) windowed->SetTabOrder(Spec.TabOrder);
+  FMade.emplace_back(&Spec, control);
+  return *control;
+}
+
+void TLayoutBuilder::Finish() {
+  for (const auto& [spec, control] : FMade) {
+    if (spec->LabelledBy.empty()) continue;
+    const auto* label = dynamic_cast<const TLabel*>(Find(spec->LabelledBy));
+    auto* windowed = dynamic_cast<TWinControl*>(control);
+    if (label != nullptr && windowed != nullptr) windowed->SetLabel(*label);
+  }
+  FForm.UpdateTabOrder();
+}
+
+TControl* TLayoutBuilder::Find(std::string_view Name) const {
+  for (const auto& [spec, control] : FMade)
+    if (spec->Name == Name) return control;
+  return nullptr;
+}
+
+}  // namespace vcl

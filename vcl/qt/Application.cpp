@@ -1,0 +1,144 @@
+#include "vcl/Application.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "rtl/MainThread.h"
+#include "vcl/qt/Fonts.h"
+#include "vcl/qt/Look.h"
+#include "vcl/qt/Peer.h"
+#include "vcl/qt/Text.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long one wake-up serves calls that follow back to back before the loop gets its turn again.
+constexpr std::chrono::microseconds kServeBudget = 5ms;
+
+// Where the host layer's wake-up hook posts to. The hook runs on worker threads and may outlive
+// the application, so the target is cleared, under the lock, before it goes.
+struct TWakeTarget {
+  std::mutex Lock;
+  QObject* Target = nullptr;
+};
+
+void Wake(TWakeTarget& Wake) {
+  std::lock_guard lock(Wake.Lock);
+  if (Wake.Target != nullptr)
+    QMetaObject::invokeMethod(
+        Wake.Target, [] { rtl::ServeSynchronized(kServeBudget); }, Qt::QueuedConnection);
+}
+
+std::string MessageOf(const std::exception_ptr& Error) {
+  try {
+    std::rethrow_exception(Error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "An exception of unknown type was raised.";
+  }
+}
+
+bool DisplayNamed() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+// Qt ends with abort() when its window system cannot start (a display that does not answer);
+// the program ends plainly instead.
+void ExitOnFatal(QtMsgType Type, const QMessageLogContext&, const QString& Message) {
+  std::fprintf(stderr, "%s\n", qPrintable(Message));
+  if (Type == QtFatalMsg) {
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+}
+
+}  // namespace
+
+struct TApplication::TSystem {
+  std::unique_ptr<QApplication> App;
+  QObject Server;
+  std::shared_ptr<TWakeTarget> WakeTarget = std::make_shared<TWakeTarget>();
+};
+
+TApplication::TApplication(int& argc, char** argv)
+    : rtl::TComponent(nullptr), FArgc(argc), FArgv(argv) {
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  DestroyComponents();
+  if (FSystem != nullptr) {
+    {
+      std::lock_guard lock(FSystem->WakeTarget->Lock);
+      FSystem->WakeTarget->Target = nullptr;
+    }
+    rtl::SetWakeMainThreadHook({});
+    rtl::SetUnhandledExceptionHandler({});
+  }
+  FSystem.reset();
+  Application = nullptr;
+}
+
+bool TApplication::Initialize() {
+  const std::string program = QFileInfo(QString::fromLocal8Bit(FArgv[0])).fileName().toStdString();
+  if (!DisplayNamed()) {
+    std::fprintf(stderr,
+                 "%s: no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set\n",
+                 program.c_str());
+    return false;
+  }
+  FSystem = std::make_unique<TSystem>();
+  const QtMessageHandler previous = qInstallMessageHandler(ExitOnFatal);
+  FSystem->App = std::make_unique<QApplication>(FArgc, FArgv);
+  qInstallMessageHandler(previous);
+
+  // The main form ends the loop when it closes, whatever other windows are open.
+  QApplication::setQuitOnLastWindowClosed(false);
+  UseClassicLook();
+  LoadPlatformFonts();
+
+  rtl::SetMainThread();
+  FSystem->WakeTarget->Target = &FSystem->Server;
+  rtl::SetWakeMainThreadHook([target = FSystem->WakeTarget] { Wake(*target); });
+  // The box is shown from the loop, not from inside the call that delivers the exception.
+  rtl::SetUnhandledExceptionHandler([this](std::exception_ptr Error) {
+    QMetaObject::invokeMethod(
+        &FSystem->Server,
+        [this, message = MessageOf(Error)] {
+          QWidget* parent = FMainForm != nullptr ? WidgetOf(*FMainForm) : nullptr;
+          QMessageBox::critical(parent, QApplication::applicationName(), ToQString(message));
+          QApplication::exit(1);
+        },
+        Qt::QueuedConnection);
+  });
+  return true;
+}
+
+int TApplication::Run() {
+  if (FMainForm != nullptr) FMainForm->Show();
+  return QApplication::exec();
+}
+
+void TApplication::Terminate() {
+  QApplication::exit(0);
+}
+
+}  // namespace vcl
