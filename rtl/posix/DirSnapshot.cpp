@@ -1,0 +1,139 @@
+#include "rtl/posix/DirSnapshot.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace rtl::posix {
+
+namespace {
+
+constexpr std::size_t ChunkBytes = 64 * 1024;
+
+thread_local std::unique_ptr<TDirSnapshot> Kept;
+
+}  // namespace
+
+std::unique_ptr<TDirSnapshot> TDirSnapshot::Open(const std::string& HostDirectory, int& Error) {
+  const int descriptor = open(HostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) {
+    Error = errno;
+    return nullptr;
+  }
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) {
+    Error = errno;
+    close(descriptor);
+    return nullptr;
+  }
+  std::unique_ptr<TDirSnapshot> snapshot(new TDirSnapshot());
+  snapshot->FHostDirectory = HostDirectory;
+  snapshot->FDescriptor = descriptor;
+  snapshot->FDevice = status.st_dev;
+  snapshot->FInode = status.st_ino;
+  snapshot->FModified = status.st_mtim;
+  snapshot->FMounts = CurrentVirtualMounts();
+  snapshot->FMountNames = snapshot->FMounts->NamesIn(status.st_dev, status.st_ino);
+  snapshot->Add(".", DT_DIR);
+  snapshot->Add("..", DT_DIR);
+  return snapshot;
+}
+
+TDirSnapshot::~TDirSnapshot() {
+  ReleaseDescriptor();
+}
+
+bool TDirSnapshot::Has(std::size_t Index) {
+  while (Index >= FEntries.size() && !FComplete) ReadChunk();
+  return Index < FEntries.size();
+}
+
+void TDirSnapshot::ReadAll() {
+  while (!FComplete) ReadChunk();
+}
+
+std::string_view TDirSnapshot::Name(std::size_t Index) const {
+  const TEntry& entry = FEntries[Index];
+  return {FNames.data() + entry.NameOffset, entry.NameLength};
+}
+
+unsigned char TDirSnapshot::Kind(std::size_t Index) {
+  TEntry& entry = FEntries[Index];
+  if (entry.Kind != DT_UNKNOWN) return entry.Kind;
+  struct stat status {};
+  const int descriptor = Descriptor();
+  if (descriptor >= 0 && fstatat(descriptor, CName(Index), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    entry.Kind = IFTODT(status.st_mode);
+  return entry.Kind;
+}
+
+int TDirSnapshot::Descriptor() {
+  if (FDescriptor >= 0) return FDescriptor;
+  const int descriptor = open(FHostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || status.st_dev != FDevice || status.st_ino != FInode) {
+    close(descriptor);
+    return -1;
+  }
+  FDescriptor = descriptor;
+  return FDescriptor;
+}
+
+bool TDirSnapshot::Unchanged() const {
+  struct stat status {};
+  return stat(FHostDirectory.c_str(), &status) == 0 && status.st_dev == FDevice &&
+         status.st_ino == FInode && status.st_mtim.tv_sec == FModified.tv_sec &&
+         status.st_mtim.tv_nsec == FModified.tv_nsec;
+}
+
+void TDirSnapshot::ReleaseDescriptor() {
+  if (FDescriptor >= 0) close(FDescriptor);
+  FDescriptor = -1;
+}
+
+void TDirSnapshot::Add(std::string_view Name, unsigned char Kind) {
+  if (Kind == DT_UNKNOWN) FAnyUnknownKind = true;
+  const bool mount = FMountNames != nullptr && std::find(FMountNames->begin(), FMountNames->end(),
+                                                         Name) != FMountNames->end();
+  FEntries.push_back(
+      {static_cast<uint32_t>(FNames.size()), static_cast<uint8_t>(Name.size()), Kind, mount});
+  FNames.append(Name);
+  FNames += '\0';
+}
+
+void TDirSnapshot::ReadChunk() {
+  thread_local std::vector<char> buffer(ChunkBytes);
+  // Once released, the descriptor's reading position is lost: what was read is all there is.
+  const ssize_t got = FDescriptor < 0 ? 0 : getdents64(FDescriptor, buffer.data(), buffer.size());
+  if (got <= 0) {
+    FComplete = true;
+    return;
+  }
+  for (ssize_t offset = 0; offset < got;) {
+    const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+    offset += entry->d_reclen;
+    const std::string_view name(entry->d_name);
+    // A backslash would split the name into two components of the Windows form, so that the
+    // path made from it would name another file.
+    if (name == "." || name == ".." || name.find('\\') != std::string_view::npos) continue;
+    Add(name, entry->d_type);
+  }
+}
+
+void KeepForNextListing(std::unique_ptr<TDirSnapshot> Snapshot) {
+  Snapshot->ReleaseDescriptor();
+  Kept = std::move(Snapshot);
+}
+
+std::unique_ptr<TDirSnapshot> TakeKept(const std::string& HostDirectory) {
+  std::unique_ptr<TDirSnapshot> kept = std::move(Kept);
+  if (!kept || kept->HostDirectory() != HostDirectory || !kept->Unchanged()) return nullptr;
+  return kept;
+}
+
+}  // namespace rtl::posix

@@ -1,0 +1,82 @@
+// One directory's entries (name and kind) as the kernel lists them, read once, lazily, and kept
+// compact. The walk lists each directory twice back to back, first by its mask and then for its
+// subdirectories: a listing that read the whole directory leaves its snapshot on its thread, and
+// the thread's very next listing, if it is of the same directory and the directory has not been
+// changed since (same inode, same modification time), takes it instead of reading again. "." and
+// ".." always come first, whatever order the kernel gives them in.
+#pragma once
+
+#include <sys/types.h>
+#include <time.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtl/posix/VirtualMounts.h"
+
+namespace rtl::posix {
+
+class TDirSnapshot {
+ public:
+  // The listing of HostDirectory, or nothing with Error set to the host's error code.
+  static std::unique_ptr<TDirSnapshot> Open(const std::string& HostDirectory, int& Error);
+  ~TDirSnapshot();
+  TDirSnapshot(const TDirSnapshot&) = delete;
+  TDirSnapshot& operator=(const TDirSnapshot&) = delete;
+
+  // True when entry Index exists, reading on from the kernel as far as needed.
+  bool Has(std::size_t Index);
+  void ReadAll();
+  bool Complete() const { return FComplete; }
+  bool AnyUnknownKind() const { return FAnyUnknownKind; }
+
+  std::string_view Name(std::size_t Index) const;
+  const char* CName(std::size_t Index) const { return FNames.data() + FEntries[Index].NameOffset; }
+  // The entry's kind as a DT_ value; looked up (without following a link) only where the
+  // kernel's listing did not tell it. DT_UNKNOWN when even that fails.
+  unsigned char Kind(std::size_t Index);
+  bool IsVirtualMount(std::size_t Index) const { return FEntries[Index].VirtualMount; }
+
+  // The open directory, for looking up its entries; opened again after ReleaseDescriptor when
+  // it is still the same directory, else -1.
+  int Descriptor();
+  void ReleaseDescriptor();
+
+  const std::string& HostDirectory() const { return FHostDirectory; }
+  // False when the directory has been replaced or its entries changed since it was opened.
+  bool Unchanged() const;
+
+ private:
+  struct TEntry {
+    uint32_t NameOffset;
+    uint8_t NameLength;
+    unsigned char Kind;
+    bool VirtualMount;
+  };
+
+  TDirSnapshot() = default;
+  void Add(std::string_view Name, unsigned char Kind);
+  void ReadChunk();
+
+  std::string FHostDirectory;
+  int FDescriptor = -1;
+  dev_t FDevice = 0;
+  ino_t FInode = 0;
+  timespec FModified{};
+  bool FComplete = false;
+  bool FAnyUnknownKind = false;
+  std::string FNames;  // Each name followed by a zero byte.
+  std::vector<TEntry> FEntries;
+  std::shared_ptr<const TVirtualMounts> FMounts;
+  const std::vector<std::string>* FMountNames = nullptr;  // Within FMounts.
+};
+
+// Leaves a completely read snapshot for the thread's next listing.
+void KeepForNextListing(std::unique_ptr<TDirSnapshot> Snapshot);
+// The kept snapshot if it is of HostDirectory, unchanged since; every call ends what was kept.
+std::unique_ptr<TDirSnapshot> TakeKept(const std::string& HostDirectory);
+
+}  // namespace rtl::posix

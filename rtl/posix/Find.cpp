@@ -1,0 +1,179 @@
+#include "rtl/SearchRec.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string_view>
+
+#include "rtl/Mask.h"
+#include "rtl/posix/DirSnapshot.h"
+#include "rtl/posix/DrivePath.h"
+#include "rtl/posix/FindData.h"
+
+namespace rtl {
+
+namespace {
+
+constexpr int faSpecial = faHidden | faSysFile | faVolumeID | faDirectory;
+// "." and ".." stand first in every snapshot.
+constexpr std::size_t DotEntries = 2;
+
+// What follows from an entry's kind and name. A link is never a directory, so that a walk cannot
+// follow one; "." and ".." are directories only, as the platform lists them.
+int KindAttributes(std::string_view Name, unsigned char Kind, bool VirtualMount, bool Dots) {
+  int attributes = 0;
+  if (Kind == DT_DIR) attributes |= faDirectory;
+  if (Kind == DT_REG) attributes |= faArchive;
+  if (Kind == DT_CHR || Kind == DT_BLK || Kind == DT_FIFO || Kind == DT_SOCK || VirtualMount)
+    attributes |= faSysFile;
+  if (!Dots && Name.front() == '.') attributes |= faHidden;
+  return attributes;
+}
+
+// Local time in the MS-DOS packed form; times outside its years 1980 to 2107 are clamped.
+int32_t DosDateTime(time_t Seconds) {
+  std::tm local{};
+  if (localtime_r(&Seconds, &local) == nullptr) return 0;
+  const int year = local.tm_year + 1900;
+  uint32_t date, time;
+  if (year < 1980) {
+    date = (1 << 5) | 1;
+    time = 0;
+  } else if (year > 2107) {
+    date = (127u << 9) | (12 << 5) | 31;
+    time = (23 << 11) | (59 << 5) | 29;
+  } else {
+    date = (static_cast<uint32_t>(year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday;
+    const int seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
+    time = (local.tm_hour << 11) | (local.tm_min << 5) | (seconds / 2);
+  }
+  return static_cast<int32_t>((date << 16) | time);
+}
+
+}  // namespace
+
+class TFindListing {
+ public:
+  TFindListing(std::unique_ptr<posix::TDirSnapshot> Snapshot, std::string_view Mask, int Exclude,
+               TFindDetail Detail, std::size_t First)
+      : FSnapshot(std::move(Snapshot)),
+        FMask(Mask),
+        FExclude(Exclude),
+        FDetail(Detail),
+        FIndex(First) {}
+
+  // A listing by name and kind holds no descriptor while it is open: the walk keeps one such
+  // listing open at every level of its descent.
+  void ReadWhole() {
+    FSnapshot->ReadAll();
+    if (FSnapshot->AnyUnknownKind()) {
+      for (std::size_t i = FIndex; FSnapshot->Has(i); ++i)
+        if (FMask.Matches(FSnapshot->Name(i))) FSnapshot->Kind(i);
+    }
+    FSnapshot->ReleaseDescriptor();
+  }
+
+  // 0 with F filled, or a host error code at the end of the listing.
+  int Next(TSearchRec& F) {
+    if (!FSnapshot) return EBADF;
+    while (FSnapshot->Has(FIndex)) {
+      const std::size_t index = FIndex++;
+      if (FMask.Matches(FSnapshot->Name(index)) && Fill(index, F)) return 0;
+    }
+    return ENOENT;
+  }
+
+  void Close() {
+    if (FSnapshot && FSnapshot->Complete()) posix::KeepForNextListing(std::move(FSnapshot));
+    FSnapshot.reset();
+  }
+
+ private:
+  // False when the entry is passed over.
+  bool Fill(std::size_t Index, TSearchRec& F) {
+    const std::string_view name = FSnapshot->Name(Index);
+    const bool dots = Index < DotEntries;
+    const bool mount = FSnapshot->IsVirtualMount(Index);
+    int attributes = KindAttributes(name, FSnapshot->Kind(Index), mount, dots);
+    if ((attributes & FExclude) != 0) return false;
+    F.Time = 0;
+    F.Size = 0;
+    F.FindData.reset();
+    if (FDetail == TFindDetail::Full) {
+      auto data = std::make_shared<TFindData>();
+      const int directory = FSnapshot->Descriptor();
+      if (directory < 0) return false;  // The directory has gone or been replaced.
+      if (fstatat(directory, FSnapshot->CName(Index), &data->Stat, AT_SYMLINK_NOFOLLOW) == 0) {
+        const mode_t mode = data->Stat.st_mode;
+        attributes = KindAttributes(name, IFTODT(mode), mount, dots);
+        if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= faReadOnly;
+        if ((attributes & FExclude) != 0) return false;
+        F.Time = DosDateTime(data->Stat.st_mtim.tv_sec);
+        F.Size = static_cast<int32_t>(static_cast<uint32_t>(data->Stat.st_size));
+        F.FindData = std::move(data);
+      } else if (errno == ENOENT) {
+        return false;  // Gone since the directory was read.
+      }
+    }
+    F.Attr = attributes;
+    F.Name.assign(name);
+    return true;
+  }
+
+  std::unique_ptr<posix::TDirSnapshot> FSnapshot;
+  TMask FMask;
+  int FExclude;
+  TFindDetail FDetail;
+  std::size_t FIndex;
+};
+
+int64_t TSearchRec::FullSize() const {
+  return FindData ? FindData->Stat.st_size : 0;
+}
+
+int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail Detail) {
+  // Only dropped, not closed: F may be a copy of a record whose listing is still in use.
+  F.FindHandle.reset();
+  F.FindData.reset();
+  if (Path.size() + 1 > MaxPathLength) return ENAMETOOLONG;
+  // The last component is the mask; "C:*" lists the drive's root.
+  const std::size_t separator = Path.find_last_of("\\/");
+  const std::size_t maskStart = separator == std::string::npos || separator < 2 ? 2 : separator + 1;
+  const std::string_view path(Path);
+  const std::string_view mask =
+      path.size() > maskStart ? path.substr(maskStart) : std::string_view();
+  if (mask.empty()) return ENOENT;
+  const std::optional<posix::TDrivePath> directory =
+      posix::ResolveDrivePath(path.substr(0, maskStart == 2 ? 2 : separator));
+  if (!directory) return ENOENT;
+  if (directory->Host.size() + 1 + mask.size() + 1 > MaxPathLength) return ENAMETOOLONG;
+
+  std::unique_ptr<posix::TDirSnapshot> snapshot = posix::TakeKept(directory->Host);
+  int error = 0;
+  if (!snapshot) snapshot = posix::TDirSnapshot::Open(directory->Host, error);
+  if (!snapshot) return error;
+
+  const int exclude = ~Attr & faSpecial;
+  auto listing = std::make_shared<TFindListing>(std::move(snapshot), mask, exclude, Detail,
+                                                directory->DriveRoot ? DotEntries : 0);
+  if (Detail == TFindDetail::NameAndKind) listing->ReadWhole();
+  F.ExcludeAttr = exclude;
+  F.FindHandle = std::move(listing);
+  const int result = F.FindHandle->Next(F);
+  if (result != 0) FindClose(F);
+  return result;
+}
+
+int FindNext(TSearchRec& F) {
+  return F.FindHandle ? F.FindHandle->Next(F) : EBADF;
+}
+
+void FindClose(TSearchRec& F) {
+  if (F.FindHandle) F.FindHandle->Close();
+  F.FindHandle.reset();
+}
+
+}  // namespace rtl
