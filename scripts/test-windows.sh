@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Cross-builds everything for 32-bit Windows and runs every test under the 32-bit Wine, on a
+# virtual display, printing ctest's summary. Does its own set-up on a fresh Debian 12 machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
+# wine32 is an i386 package: Debian offers it only once the architecture is added.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${as_root[@]}" dpkg --add-architecture i386
+  "${as_root[@]}" apt-get update -qq
+fi
+scripts/deps.sh build windows wine
+bash scripts/build-windows.sh
+
+# A prefix of its own, made once; without Mono and Gecko, which the programs do not need and which
+# would otherwise be offered in a dialog. The window's font, "MS Sans Serif", comes from Wine's
+# fonts, which the prefix must hold.
+export WINEPREFIX=$PWD/build/win32/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot --init >/dev/null 2>&1; fi
+cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+# A persistent wineserver spares every test program Wine's start-up.
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  wineserver -p
+  status=0
+  ctest --test-dir build/win32 -j "$1" --output-on-failure || status=$?
+  wineserver -k
+  exit $status' ctest-under-wine "$jobs"
