@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a task needs, when any is missing: apt-get as root, through
-# sudo otherwise. Usage: scripts/deps.sh build|window|test|bench|fuzz ...
+# sudo otherwise. Usage: scripts/deps.sh build|window|test|bench|fuzz|windows|wine ...
 set -euo pipefail
 
 packages=()
@@ -12,6 +12,8 @@ for need in "$@"; do
                      python3-pyatspi at-spi2-core dbus) ;;
     bench) packages+=(libbenchmark-dev findutils grep ripgrep fd-find python3 time) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    windows) packages+=(g++-mingw-w64-i686-posix) ;;
+    wine) packages+=(wine wine32:i386 fonts-wine xvfb xauth xdotool imagemagick) ;;
     *) echo "deps.sh: unknown group '$need'" >&2; exit 2 ;;
   esac
 done

@@ -1,9 +1,11 @@
 #include "FixtureTree.h"
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -13,16 +15,53 @@
 #include <system_error>
 
 #include "rtl/Drives.h"
+#ifdef _WIN32
+#include "rtl/win32/Windows.h"
+#endif
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+// Windows has no hidden names, FIFOs or sockets. So that a tree means the same on either host, a
+// name that begins with a dot is marked hidden, as the POSIX host takes it, and a FIFO or socket
+// is a file marked as a system file, the nearest that Windows has to a special file.
+static void MarkDotNamesHidden(const std::string& root, const std::string& relative) {
+  fs::path path(root);
+  for (const fs::path& part : fs::path(relative)) {
+    path /= part;
+    if (part.string().front() == '.' && part != "." && part != "..")
+      SetFileAttributesA(path.string().c_str(), GetFileAttributesA(path.string().c_str()) |
+                                                    FILE_ATTRIBUTE_HIDDEN);
+  }
+}
+
+static void WriteSystemFile(const std::string& path) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_SYSTEM, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot make " + path);
+  CloseHandle(file);
+}
+
+TFixtureTree::TFixtureTree() {
+  for (unsigned attempt = GetTickCount();; ++attempt) {
+    const fs::path candidate =
+        fs::temp_directory_path() / ("kvnfind-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                     std::to_string(attempt));
+    if (fs::create_directory(candidate)) {
+      FRoot = candidate.string();
+      return;
+    }
+  }
+}
+#else
 TFixtureTree::TFixtureTree() {
   std::string pattern = (fs::temp_directory_path() / "kvnfind-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category());
   FRoot = pattern;
 }
+#endif
 
 TFixtureTree::~TFixtureTree() {
   for (char letter : FMapped) rtl::UnmapDrive(letter);
@@ -37,10 +76,19 @@ TFixtureTree::~TFixtureTree() {
 }
 
 std::string TFixtureTree::HostPath(const std::string& Relative) const {
+#ifdef _WIN32
+  return Relative.empty() ? FRoot : (fs::path(FRoot) / Relative).make_preferred().string();
+#else
   return Relative.empty() ? FRoot : FRoot + "/" + Relative;
+#endif
 }
 
-void TFixtureTree::MkDirs(const std::string& Relative) { fs::create_directories(HostPath(Relative)); }
+void TFixtureTree::MkDirs(const std::string& Relative) {
+  fs::create_directories(HostPath(Relative));
+#ifdef _WIN32
+  MarkDotNamesHidden(FRoot, Relative);
+#endif
+}
 
 static void MakeParent(const std::string& path) {
   fs::create_directories(fs::path(path).parent_path());
@@ -52,6 +100,10 @@ void TFixtureTree::WriteFile(const std::string& Relative, const std::string& Con
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(Content.data(), static_cast<std::streamsize>(Content.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
+#ifdef _WIN32
+  out.close();
+  MarkDotNamesHidden(FRoot, Relative);
+#endif
 }
 
 void TFixtureTree::Symlink(const std::string& Target, const std::string& Relative) {
@@ -63,12 +115,19 @@ void TFixtureTree::Symlink(const std::string& Target, const std::string& Relativ
 void TFixtureTree::Fifo(const std::string& Relative) {
   const std::string path = HostPath(Relative);
   MakeParent(path);
+#ifdef _WIN32
+  WriteSystemFile(path);
+#else
   if (mkfifo(path.c_str(), 0644) != 0) throw std::system_error(errno, std::generic_category());
+#endif
 }
 
 void TFixtureTree::Socket(const std::string& Relative) {
   const std::string path = HostPath(Relative);
   MakeParent(path);
+#ifdef _WIN32
+  WriteSystemFile(path);
+#else
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof(address.sun_path)) throw std::runtime_error("socket path too long");
@@ -78,6 +137,7 @@ void TFixtureTree::Socket(const std::string& Relative) {
   const int bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
   close(fd);
   if (bound != 0) throw std::system_error(errno, std::generic_category());
+#endif
 }
 
 void TFixtureTree::MapDrive(char Letter, const std::string& Relative) {
