@@ -1,0 +1,248 @@
+// What a listing costs the host: look-ups per entry, reads of the directory, open descriptors.
+// The host calls that matter are counted by defining them here, in front of the C library's.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FixtureTree.h"
+#include "rtl/Drives.h"
+#include "rtl/SearchRec.h"
+
+namespace {
+
+std::atomic<int> EntryLookups{0};  // By name: stat, lstat, fstatat, statx.
+std::atomic<int> DirectoryReads{0};
+
+}  // namespace
+
+extern "C" {
+
+int fstatat(int Directory, const char* Name, struct stat* Status, int Flags) {
+  EntryLookups.fetch_add(1);
+  return static_cast<int>(syscall(SYS_newfstatat, Directory, Name, Status, Flags));
+}
+int stat(const char* Path, struct stat* Status) {
+  EntryLookups.fetch_add(1);
+  return static_cast<int>(syscall(SYS_newfstatat, AT_FDCWD, Path, Status, 0));
+}
+int lstat(const char* Path, struct stat* Status) {
+  EntryLookups.fetch_add(1);
+  return static_cast<int>(syscall(SYS_newfstatat, AT_FDCWD, Path, Status, AT_SYMLINK_NOFOLLOW));
+}
+int statx(int Directory, const char* Name, int Flags, unsigned Mask, struct statx* Status) {
+  EntryLookups.fetch_add(1);
+  return static_cast<int>(syscall(SYS_statx, Directory, Name, Flags, Mask, Status));
+}
+ssize_t getdents64(int Directory, void* Buffer, size_t Size) {
+  DirectoryReads.fetch_add(1);
+  return syscall(SYS_getdents64, Directory, Buffer, Size);
+}
+
+}  // extern "C"
+
+namespace {
+
+using rtl::TFindDetail;
+using rtl::TSearchRec;
+using testing_support::TFixtureTree;
+using Names = std::vector<std::string>;
+
+Names List(const std::string& Pattern, int Attr, TFindDetail Detail) {
+  Names names;
+  TSearchRec entry;
+  if (rtl::FindFirst(Pattern, Attr, entry, Detail) != 0) return names;
+  do names.push_back(entry.Name);
+  while (rtl::FindNext(entry) == 0);
+  rtl::FindClose(entry);
+  return names;
+}
+
+Names Sorted(Names names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::size_t OpenDescriptors() {
+  return static_cast<std::size_t>(std::distance(
+      std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+// Mostly links to a few empty files, made directly: a new file each, or a fixture helper per
+// file, would dominate the test's time.
+void MakeFiles(const std::string& Directory, int Count, const char* Format) {
+  constexpr int linksPerFile = 50000;  // Below the host's limit of links to one file.
+  const int directory = open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  char file[64], name[64];
+  for (int i = 0; i < Count; ++i) {
+    std::snprintf(name, sizeof name, Format, i);
+    if (i % linksPerFile == 0) {
+      std::snprintf(file, sizeof file, "%s", name);
+      close(openat(directory, file, O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    } else {
+      ASSERT_EQ(linkat(directory, file, directory, name, 0), 0);
+    }
+  }
+  close(directory);
+}
+
+// The walk's pair of listings: by the mask with everything, then by "*" for the subdirectories.
+class FindCost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The first listing reads the mount table, once for the process.
+    List("C:\\*.none", rtl::faAnyFile, TFindDetail::Full);
+    for (int i = 0; i < 20; ++i) {
+      tree.WriteFile("d/file" + std::to_string(i) + (i % 7 == 0 ? ".h" : ".cpp"));
+      tree.MkDirs("d/dir" + std::to_string(i));
+    }
+    for (int i = 0; i < 5; ++i) {
+      tree.Fifo("d/fifo" + std::to_string(i));
+      tree.Symlink("dir0", "d/link" + std::to_string(i));
+    }
+    // An old time, so that any later change of the entries shows in the directory's time.
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, tree.HostPath("d").c_str(), old, 0);
+    tree.MapDrive('T');
+  }
+
+  Names Subdirectories() const {
+    Names names = {".", ".."};
+    for (int i = 0; i < 20; ++i) names.push_back("dir" + std::to_string(i));
+    return Sorted(names);
+  }
+
+  TFixtureTree tree;
+};
+
+TEST_F(FindCost, ListingByNameAndKindLooksUpNoEntry) {
+  EntryLookups = 0;
+  const Names listed = List("T:\\d\\*", rtl::faDirectory, TFindDetail::NameAndKind);
+  EXPECT_EQ(EntryLookups.load(), 0);
+  Names directories;
+  TSearchRec entry;
+  ASSERT_EQ(rtl::FindFirst("T:\\d\\*", rtl::faDirectory, entry, TFindDetail::NameAndKind), 0);
+  do
+    if (entry.Attr & rtl::faDirectory) directories.push_back(entry.Name);
+  while (rtl::FindNext(entry) == 0);
+  rtl::FindClose(entry);
+  EXPECT_EQ(Sorted(directories), Subdirectories());
+  EXPECT_EQ(listed.size(), 2u + 20 + 20 + 5);  // Dots, files, directories, links; no FIFOs.
+}
+
+TEST_F(FindCost, MatchingListingLooksUpOnlyWhatItsMaskSelects) {
+  EntryLookups = 0;
+  EXPECT_EQ(Sorted(List("T:\\d\\*.h", rtl::faAnyFile, TFindDetail::Full)),
+            (Names{"file0.h", "file14.h", "file7.h"}));
+  EXPECT_EQ(EntryLookups.load(), 3);
+}
+
+TEST_F(FindCost, SecondListingOfTheSameDirectoryReadsNothingMore) {
+  List("T:\\d\\*.h", rtl::faAnyFile, TFindDetail::Full);
+  DirectoryReads = 0;
+  EntryLookups = 0;
+  const Names second = List("T:\\d\\*", rtl::faDirectory, TFindDetail::NameAndKind);
+  EXPECT_EQ(DirectoryReads.load(), 0);
+  EXPECT_LE(EntryLookups.load(), 1);  // At most the directory itself, to see it is unchanged.
+  EXPECT_EQ(second.size(), 2u + 20 + 20 + 5);
+}
+
+TEST_F(FindCost, SecondListingReadsAgainWhenTheDirectoryChangedMeanwhile) {
+  List("T:\\d\\*.h", rtl::faAnyFile, TFindDetail::Full);
+  tree.MkDirs("d/added");
+  DirectoryReads = 0;
+  const Names second = List("T:\\d\\*", rtl::faDirectory, TFindDetail::NameAndKind);
+  EXPECT_GT(DirectoryReads.load(), 0);
+  EXPECT_EQ(std::count(second.begin(), second.end(), "added"), 1);
+}
+
+TEST_F(FindCost, ListingClosedEarlyIsNotTakenForTheWholeDirectory) {
+  tree.MkDirs("big");
+  MakeFiles(tree.HostPath("big"), 5000, "a-rather-long-name-so-that-one-read-is-not-enough-%05d");
+  TSearchRec entry;
+  ASSERT_EQ(rtl::FindFirst("T:\\big\\*", rtl::faAnyFile, entry), 0);
+  rtl::FindClose(entry);
+  EXPECT_EQ(List("T:\\big\\*", rtl::faDirectory, TFindDetail::NameAndKind).size(), 5002u);
+}
+
+TEST_F(FindCost, ClosingReleasesTheDescriptorAndOpenWalkListingsHoldNone) {
+  std::string path = "d";
+  for (int depth = 0; depth < 40; ++depth) path += "/n";
+  tree.MkDirs(path);
+  const std::size_t before = OpenDescriptors();
+
+  TSearchRec matching;
+  ASSERT_EQ(rtl::FindFirst("T:\\d\\*", rtl::faAnyFile, matching), 0);
+  EXPECT_EQ(OpenDescriptors(), before + 1);
+  rtl::FindClose(matching);
+  EXPECT_EQ(OpenDescriptors(), before);
+
+  // One open listing per level, as the walk holds them while it descends.
+  std::vector<TSearchRec> levels(41);
+  std::string windows = "T:\\d";
+  for (TSearchRec& level : levels) {
+    ASSERT_EQ(rtl::FindFirst(windows + "\\*", rtl::faDirectory, level, TFindDetail::NameAndKind),
+              0);
+    windows += "\\n";
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+  for (TSearchRec& level : levels) rtl::FindClose(level);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(FindCost, HundredThousandEntriesAreListedEachOnce) {
+  tree.MkDirs("huge");
+  constexpr int count = 100000;
+  MakeFiles(tree.HostPath("huge"), count, "f%06d");
+  const Names matched = List("T:\\huge\\*7", rtl::faAnyFile, TFindDetail::Full);
+  EXPECT_EQ(matched.size(), static_cast<std::size_t>(count / 10));
+  Names listed = List("T:\\huge\\*", rtl::faDirectory, TFindDetail::NameAndKind);
+  ASSERT_EQ(listed.size(), static_cast<std::size_t>(count) + 2);
+  listed = Sorted(Names(listed.begin() + 2, listed.end()));
+  char name[16];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "f%06d", i);
+    ASSERT_EQ(listed[i], name);
+  }
+}
+
+TEST_F(FindCost, ThreadsListApartWhileTheMainThreadMapsDrives) {
+  TFixtureTree other;
+  other.WriteFile("x/only.h");
+  other.MkDirs("x/sub");
+  other.MapDrive('U');
+  std::atomic<int> wrong{0};
+  const auto walkPair = [&](const std::string& directory, const Names& matching,
+                            const Names& subdirectories) {
+    for (int i = 0; i < 200; ++i) {
+      if (Sorted(List(directory + "\\*.h", rtl::faAnyFile, TFindDetail::Full)) != matching)
+        wrong.fetch_add(1);
+      Names all = List(directory + "\\*", rtl::faDirectory, TFindDetail::NameAndKind);
+      Names directories;
+      for (const std::string& name : all)
+        if (name.rfind("dir", 0) == 0 || name == "." || name == ".." || name == "sub")
+          directories.push_back(name);
+      if (Sorted(directories) != subdirectories) wrong.fetch_add(1);
+    }
+  };
+  std::thread first(walkPair, "T:\\d", Names{"file0.h", "file14.h", "file7.h"}, Subdirectories());
+  std::thread second(walkPair, "U:\\x", Names{"only.h"}, Names{".", "..", "sub"});
+  for (int i = 0; i < 2000; ++i) i % 2 ? rtl::MapDrive('V', tree.Root()) : rtl::UnmapDrive('V');
+  first.join();
+  second.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
