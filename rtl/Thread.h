@@ -2,9 +2,13 @@
 // runs at Resume. Execute is the thread's body; Synchronize runs a call on the main thread and
 // blocks until it has run, carrying an exception back. Terminate sets a flag that Execute polls.
 //
-// Pausing is cooperative: Suspend makes the thread stop at its next Terminated() check or before
+// Pausing is cooperative: Suspend makes the thread stop at its next CheckTerminated() or before
 // its next synchronised call, so that it is never frozen inside a lock that the main thread needs.
 // Terminate wakes a paused thread; it then ends without delivering anything more.
+//
+// A thread object is never self-deleting. One that must go while its thread may still run (its
+// owner is destroyed mid-search, or it waits for the very handler that wants it gone) is handed
+// to ReleaseThreadLater.
 #pragma once
 
 #include <atomic>
@@ -14,34 +18,40 @@
 #include <thread>
 
 #include "rtl/Object.h"
+#include "rtl/SyncQueue.h"
 #include "rtl/ThreadPriority.h"
+#include "rtl/WakeWord.h"
 
 namespace rtl {
 
-struct TSyncRequest;
-
 class TThread : public TObject {
  public:
-  // A suspended thread does not run until Resume; the class library's threads may also start at
-  // once, so the choice is kept.
+  // Only suspended creation is offered: a thread started from this constructor could call
+  // Execute before the derived class exists. False throws std::invalid_argument.
   explicit TThread(bool CreateSuspended);
   // Requests termination of a thread that has not ended and waits for it, serving its synchronised
   // calls meanwhile. Derived classes call TerminateAndWait first so that Execute never runs against
   // a half-destroyed object.
   ~TThread() override;
 
+  // Callable from any thread. Also releases the thread from a pause, and from a synchronised call
+  // that the main thread has not begun (the call is then dropped).
   void Terminate();
   bool Terminated() const { return FTerminated.load(std::memory_order_acquire); }
   // Blocks until the thread has ended. On the main thread it keeps serving synchronised calls.
+  // A thread that was never started has nothing to wait for: it returns at once.
   void WaitFor();
   bool Finished() const { return FFinished.load(std::memory_order_acquire); }
 
   // Suspend counts: Resume undoes one Suspend, and the suspended mark clears when the count falls
-  // to zero. A thread created suspended starts with a count of one.
+  // to zero. A thread created suspended starts with a count of one; the Resume that brings the
+  // count to zero first starts it. Resume at a count of zero does nothing. If the host cannot
+  // start the thread, it stays suspended and never runs.
   void Suspend();
   void Resume();
-  bool Suspended() const { return FSuspended; }
+  bool Suspended() const { return FSuspended.load(std::memory_order_acquire); }
 
+  // A priority set before the thread first runs is applied when it starts.
   TThreadPriority Priority() const { return FPriority; }
   void SetPriority(TThreadPriority Value);
 
@@ -50,26 +60,36 @@ class TThread : public TObject {
   // The check that Execute makes: it waits here while the thread is paused, then says whether
   // termination has been requested.
   bool CheckTerminated();
+  // Waits while paused first. After Terminate it returns without running Method.
   void Synchronize(const std::function<void()>& Method);
   void TerminateAndWait();
 
  private:
+  friend class TReleasedThreads;
+
   void Run();
   void WaitWhilePaused();
-  void Signal();
+  bool Started();
 
   std::thread FThread;
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FFinished{false};
   std::atomic<bool> FPaused{false};
-  // Bumped whenever the worker should look again at its wait conditions; it waits on this.
-  std::atomic<unsigned> FSignal{0};
-  std::atomic<int> FNativeId{0};
+  TWakeWord FWake;
+  TSyncRequest FRequest;
+  // The scheduler's id while the thread runs, else 0; written under FStartLock.
+  int FNativeId = 0;
+  // Guards starting, joining, the suspend count and the priority.
   std::mutex FStartLock;
   bool FStarted = false;
-  bool FSuspended = false;
+  std::atomic<bool> FSuspended{false};
   int FSuspendCount = 0;
   TThreadPriority FPriority = TThreadPriority::tpNormal;
 };
+
+// Terminates the thread and destroys it once it has ended, without waiting for it here: lazily,
+// whenever a thread is released or the main thread serves calls, and at the latest when the
+// process exits. A thread that was never started is destroyed at once.
+void ReleaseThreadLater(std::unique_ptr<TThread> Thread);
 
 }  // namespace rtl

@@ -1,0 +1,303 @@
+#include "rtl/MainThread.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "rtl/ReleasedThreads.h"
+#include "rtl/SpinWait.h"
+#include "rtl/SyncQueue.h"
+#include "rtl/WakeWord.h"
+
+namespace rtl {
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// How long the main thread looks for the next call before it blocks or returns: long enough to
+// catch a worker that hands over calls back to back, short enough to cost an idle program nothing.
+constexpr std::chrono::microseconds kSpinWindow{50};
+
+struct TQueued {
+  TSyncRequest* Request = nullptr;  // a worker waits for it
+  std::function<void()> Posted;     // nobody waits for it
+};
+
+using THook = std::shared_ptr<const std::function<void()>>;
+
+struct TMainThreadState {
+  std::atomic<std::thread::id> MainId{};
+  std::mutex Lock;
+  std::condition_variable MainWake;
+  // Guarded by Lock.
+  std::deque<TQueued> Queue;
+  bool MainSleeping = false;
+  bool WakeArmed = false;  // the hook has been called and its wake-up has not been served yet
+  THook WakeHook;
+  std::function<void(std::exception_ptr)> UnhandledHandler;
+  // Written under Lock, read without it by the spinning main thread.
+  std::atomic<int> Pending{0};
+  std::atomic<unsigned> Ended{0};
+};
+
+TMainThreadState& State() {
+  // Never destroyed: threads may still hand over calls while the process exits.
+  static TMainThreadState* const state = new TMainThreadState;
+  return *state;
+}
+
+thread_local TThread* tCurrentCaller = nullptr;
+
+// Under Lock: queues an entry and says whom to wake.
+struct TWakeUps {
+  bool Main = false;
+  THook Hook;
+};
+
+TWakeUps Enqueue(TMainThreadState& s, TQueued Entry) {
+  s.Queue.push_back(std::move(Entry));
+  s.Pending.fetch_add(1, std::memory_order_release);
+  TWakeUps wake;
+  wake.Main = s.MainSleeping;
+  if (!s.WakeArmed && s.WakeHook) {
+    s.WakeArmed = true;
+    wake.Hook = s.WakeHook;
+  }
+  return wake;
+}
+
+void Deliver(TMainThreadState& s, const TWakeUps& Wake) {
+  if (Wake.Main) s.MainWake.notify_one();
+  if (Wake.Hook) (*Wake.Hook)();
+}
+
+void RunRequest(TSyncRequest& Request) {
+  TThread* const outer = std::exchange(tCurrentCaller, Request.Caller);
+  try {
+    (*Request.Method)();
+  } catch (...) {
+    Request.Error = std::current_exception();
+  }
+  tCurrentCaller = outer;
+  TMainThreadState& s = State();
+  // Under the lock, so that a thread that ends (NotifyThreadEnded takes it) outlives this signal.
+  std::lock_guard lock(s.Lock);
+  Request.State.store(TSyncRequest::kDone, std::memory_order_release);
+  Request.Wake->Signal();
+}
+
+bool RunNextCall() {
+  TMainThreadState& s = State();
+  TQueued next;
+  {
+    std::lock_guard lock(s.Lock);
+    if (s.Queue.empty()) return false;
+    next = std::move(s.Queue.front());
+    s.Queue.pop_front();
+    s.Pending.fetch_sub(1, std::memory_order_relaxed);
+    if (next.Request != nullptr)
+      next.Request->State.store(TSyncRequest::kRunning, std::memory_order_relaxed);
+  }
+  if (next.Request != nullptr) {
+    RunRequest(*next.Request);
+  } else {
+    TThread* const outer = std::exchange(tCurrentCaller, nullptr);
+    try {
+      next.Posted();
+    } catch (...) {
+      tCurrentCaller = outer;
+      throw;
+    }
+    tCurrentCaller = outer;
+  }
+  return true;
+}
+
+// Spins, then blocks, until a call is pending, a thread has ended or Deadline has passed.
+void AwaitWork(TMainThreadState& s, TClock::time_point Deadline, unsigned EndedSeen) {
+  const auto ready = [&] {
+    return s.Pending.load(std::memory_order_acquire) > 0 ||
+           s.Ended.load(std::memory_order_acquire) != EndedSeen;
+  };
+  const TClock::time_point spinEnd = std::min(TClock::now() + kSpinWindow, Deadline);
+  if (SpinUntil(ready, spinEnd)) return;
+  std::unique_lock lock(s.Lock);
+  s.MainSleeping = true;
+  s.MainWake.wait_until(lock, Deadline, ready);
+  s.MainSleeping = false;
+}
+
+// On leaving a serve: with calls left over, the GUI gets another wake-up; else the next call
+// that becomes pending wakes it.
+class TRearmOnExit {
+ public:
+  ~TRearmOnExit() {
+    TMainThreadState& s = State();
+    THook hook;
+    {
+      std::lock_guard lock(s.Lock);
+      if (s.Queue.empty()) {
+        s.WakeArmed = false;
+      } else if (s.WakeHook) {
+        s.WakeArmed = true;
+        hook = s.WakeHook;
+      }
+    }
+    if (hook) (*hook)();
+  }
+};
+
+void DefaultUnhandledException(std::exception_ptr Error) {
+  try {
+    std::rethrow_exception(Error);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Unhandled exception: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "Unhandled exception of an unknown type\n");
+  }
+  std::exit(1);
+}
+
+}  // namespace
+
+void ClaimMainThread() {
+  std::thread::id none;
+  State().MainId.compare_exchange_strong(none, std::this_thread::get_id());
+}
+
+void SetMainThread() {
+  State().MainId.store(std::this_thread::get_id());
+}
+
+bool IsMainThread() {
+  TMainThreadState& s = State();
+  if (s.MainId.load(std::memory_order_relaxed) == std::thread::id()) ClaimMainThread();
+  return s.MainId.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+void PostSynchronized(TSyncRequest& Request) {
+  TMainThreadState& s = State();
+  TWakeUps wake;
+  {
+    std::lock_guard lock(s.Lock);
+    Request.State.store(TSyncRequest::kPending, std::memory_order_relaxed);
+    wake = Enqueue(s, TQueued{&Request, {}});
+  }
+  Deliver(s, wake);
+}
+
+bool WithdrawSynchronized(TSyncRequest& Request) {
+  TMainThreadState& s = State();
+  std::lock_guard lock(s.Lock);
+  if (Request.State.load(std::memory_order_relaxed) != TSyncRequest::kPending) return false;
+  for (auto it = s.Queue.begin(); it != s.Queue.end(); ++it) {
+    if (it->Request == &Request) {
+      s.Queue.erase(it);
+      s.Pending.fetch_sub(1, std::memory_order_relaxed);
+      break;
+    }
+  }
+  Request.State.store(TSyncRequest::kWithdrawn, std::memory_order_relaxed);
+  return true;
+}
+
+void PostUnhandledException(std::exception_ptr Error) {
+  TMainThreadState& s = State();
+  // The handler is looked up when the call runs, so that it is always the one set last.
+  auto call = [Error = std::move(Error)] {
+    std::function<void(std::exception_ptr)> handler;
+    {
+      TMainThreadState& state = State();
+      std::lock_guard lock(state.Lock);
+      handler = state.UnhandledHandler;
+    }
+    if (handler) {
+      handler(Error);
+    } else {
+      DefaultUnhandledException(Error);
+    }
+  };
+  TWakeUps wake;
+  {
+    std::lock_guard lock(s.Lock);
+    wake = Enqueue(s, TQueued{nullptr, std::move(call)});
+  }
+  Deliver(s, wake);
+}
+
+void NotifyThreadEnded() {
+  TMainThreadState& s = State();
+  bool wakeMain = false;
+  {
+    std::lock_guard lock(s.Lock);
+    s.Ended.fetch_add(1, std::memory_order_release);
+    wakeMain = s.MainSleeping;
+  }
+  if (wakeMain) s.MainWake.notify_one();
+}
+
+unsigned EndedThreadCount() {
+  return State().Ended.load(std::memory_order_acquire);
+}
+
+int ServeCalls(std::chrono::microseconds Timeout, unsigned EndedSeen) {
+  if (!IsMainThread()) return 0;
+  ReclaimEndedThreads();
+  TMainThreadState& s = State();
+  TRearmOnExit rearm;
+  const TClock::time_point deadline = TClock::now() + Timeout;
+  while (!RunNextCall()) {
+    if (s.Ended.load(std::memory_order_acquire) != EndedSeen || TClock::now() >= deadline) return 0;
+    AwaitWork(s, deadline, EndedSeen);
+  }
+  int served = 1;
+  const auto pending = [&] { return s.Pending.load(std::memory_order_acquire) > 0; };
+  while (TClock::now() < deadline) {
+    if (RunNextCall()) {
+      ++served;
+      continue;
+    }
+    if (s.Ended.load(std::memory_order_acquire) != EndedSeen) break;
+    if (!SpinUntil(pending, std::min(TClock::now() + kSpinWindow, deadline))) break;
+  }
+  return served;
+}
+
+int ServeSynchronized(std::chrono::microseconds Timeout) {
+  return ServeCalls(Timeout, EndedThreadCount());
+}
+
+void SetWakeMainThreadHook(std::function<void()> Hook) {
+  TMainThreadState& s = State();
+  ClaimMainThread();
+  THook hook = Hook ? std::make_shared<const std::function<void()>>(std::move(Hook)) : nullptr;
+  {
+    std::lock_guard lock(s.Lock);
+    s.WakeHook = hook;
+    s.WakeArmed = hook && !s.Queue.empty();
+    if (!s.WakeArmed) hook = nullptr;
+  }
+  // Calls already pending would otherwise wait for one that comes after them.
+  if (hook) (*hook)();
+}
+
+TThread* CurrentSynchronizedCaller() {
+  return tCurrentCaller;
+}
+
+void SetUnhandledExceptionHandler(std::function<void(std::exception_ptr)> Handler) {
+  TMainThreadState& s = State();
+  ClaimMainThread();
+  std::lock_guard lock(s.Lock);
+  s.UnhandledHandler = std::move(Handler);
+}
+
+}  // namespace rtl
