@@ -449,7 +449,8 @@ def main():
             sys.exit(f"{tool} is missing (scripts/deps.sh bench installs it)")
     maker = load_tree_maker()
 
-    trees = [open_tree(name, args.seed, maker) for name in args.tree.split(",")]
+    tree_groups = groups - {"big"}
+    trees = [open_tree(name, args.seed, maker) for name in args.tree.split(",")] if tree_groups else []
     results = []
     for tree in trees:
         for c in comparisons(tree, groups, (driver, window)):
@@ -477,7 +478,8 @@ def main():
               "tools": {tool: subprocess.run([tool, "--version"], capture_output=True,
                                              text=True).stdout.splitlines()[0]
                         for tool in ("find", "fdfind", "grep", "rg")}}
-    path = args.json or os.path.join(maker.bench_dir(), f"results-{'-'.join(t.name for t in trees)}.json")
+    names = [t.name for t in trees] + (["big"] if "big" in groups else [])
+    path = args.json or os.path.join(maker.bench_dir(), f"results-{'-'.join(names)}.json")
     with open(path, "w") as f:
         json.dump(record, f, indent=1)
     print(f"\nrecord: {path}", file=sys.stderr)
