@@ -1,0 +1,94 @@
+// Runs one search through the real finder window, as a user would: the tree's root is mapped as
+// drive K, the window's fields are filled, "Start" is pressed and the application's loop serves
+// the search until the window's completion handler has run. Its output is that of
+// HeadlessDriver, from the window's results list: each line ended by a NUL byte on standard
+// output, and one line of JSON on standard error. Run it with QT_QPA_PLATFORM=offscreen.
+//
+//   WindowDriver ROOT MASK [TEXT [--case]]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "finder/FinderForm.h"
+#include "rtl/Drives.h"
+#include "vcl/Application.h"
+
+namespace {
+
+constexpr char Drive = 'K';
+
+struct TSettings {
+  std::string Root;
+  std::string Mask;
+  std::string Text;
+  bool CaseSensitive = false;
+};
+
+bool ParseArguments(int argc, char** argv, TSettings& Settings) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (!args.empty() && args.back() == "--case") {
+    Settings.CaseSensitive = true;
+    args.pop_back();
+  }
+  if (args.size() < 2 || args.size() > 3) return false;
+  Settings.Root = args[0];
+  Settings.Mask = args[1];
+  if (args.size() == 3) Settings.Text = args[2];
+  return true;
+}
+
+// The high-water mark of this process's own memory (see HeadlessDriver).
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TSettings settings;
+  if (!ParseArguments(argc, argv, settings)) {
+    std::fprintf(stderr, "usage: %s ROOT MASK [TEXT [--case]]\n", argv[0]);
+    return 2;
+  }
+  // The toolkit sees only the program's name, not the search's arguments.
+  int toolkitArgc = 1;
+  vcl::TApplication application(toolkitArgc, argv);
+  if (!application.Initialize()) return 1;
+  rtl::MapDrive(Drive, settings.Root);
+  application.CreateForm(finder::FindForm);
+  finder::TFindForm& form = *finder::FindForm;
+
+  // The window's own completion handler runs first; then the loop ends and the time is taken.
+  std::chrono::steady_clock::time_point completedAt;
+  const rtl::TNotifyEvent windowCompleted = form.KvnFind1->OnCompleted();
+  form.KvnFind1->SetOnCompleted([&](rtl::TObject* Sender) {
+    windowCompleted(Sender);
+    completedAt = std::chrono::steady_clock::now();
+    application.Terminate();
+  });
+
+  form.EditDrives->SetText(std::string(1, Drive));
+  form.EditMask->SetText(settings.Mask);
+  form.EditText->SetText(settings.Text);
+  form.CheckBoxCase->SetChecked(settings.CaseSensitive);
+  const auto started = std::chrono::steady_clock::now();
+  form.ButtonStart->Click();
+  const int exitCode = application.Run();
+  const std::chrono::duration<double> elapsed = completedAt - started;
+
+  const std::vector<std::string>& hits = form.ListBoxResults->Items();
+  for (const std::string& hit : hits) std::fwrite(hit.c_str(), 1, hit.size() + 1, stdout);
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "{\"elapsed_s\": %.6f, \"max_rss_kib\": %ld, \"hits\": %zu, \"state\": \"%s\"}\n",
+               elapsed.count(), PeakResidentKiB(), hits.size(),
+               form.ButtonStart->Enabled() ? "idle" : "searching");
+  return exitCode;
+}
