@@ -159,11 +159,13 @@ TEST_F(Control, DestroyingTheComponentMidSearchReturnsAndDeliversNothingMore) {
   owned->SetFileMask("*.txt");
   owned->SetOnFileFound([&](rtl::TObject*, std::string, rtl::TSearchRec) {
     EXPECT_FALSE(destroyed);
-    ++events;
+    // Served calls come in bursts; the pause lets the test act between two of them.
+    if (++events == 3) owned->Pause();
   });
   owned->SetOnChangeDirectory([&](rtl::TObject*, std::string) { EXPECT_FALSE(destroyed); });
   owned->Start();
-  while (events < 3) rtl::ServeSynchronized(10ms);
+  ASSERT_TRUE(recorder.RunUntil([&] { return events == 3; }));
+  owned->Resume();
   owned.reset();
   destroyed = true;
   recorder.ServeFor(100ms);

@@ -16,11 +16,12 @@ using testing_support::TSearchRecorder;
 
 std::vector<std::string> Lines(const rtl::TStringList& list) { return {list.begin(), list.end()}; }
 
-rtl::TStringList ListOf(const std::vector<std::string>& lines) {
-  rtl::TStringList list;
-  for (const std::string& line : lines) list.Add(line);
-  return list;
-}
+// Lists are objects, not values: a test fills one in place.
+struct TListOf : rtl::TStringList {
+  explicit TListOf(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) Add(line);
+  }
+};
 
 TEST(KvnFind, NewComponentHasItsInitialSettings) {
   TKvnFind find(nullptr);
@@ -62,7 +63,7 @@ TEST(KvnFind, DrivesWriterKeepsOnlyTheLettersAtoZ) {
 
 TEST(KvnFind, DirectoriesWriterSortsDropsRepeatsAndEmptyEntries) {
   TKvnFind find(nullptr);
-  find.SetDirectories(ListOf({"b", "", "A", "a"}));
+  find.SetDirectories(TListOf({"b", "", "A", "a"}));
   EXPECT_EQ(Lines(find.Directories()), (std::vector<std::string>{"A", "b"}));
 
   find.SetDirectories(find.Directories());  // Writing the list onto itself keeps it.
@@ -81,11 +82,11 @@ TEST(KvnFind, FilesWriterKeepsEverythingAndStartFiltersTheWorkersCopy) {
   TKvnFind find(nullptr);
   TSearchRecorder recorder(find);
   const std::vector<std::string> given{"\\\\x.txt", "", "\\", "y.txt", "y.txt"};
-  find.SetFiles(ListOf(given));
+  find.SetFiles(TListOf(given));
   EXPECT_EQ(Lines(find.Files()), given);
 
   find.SetDrives("T");
-  find.SetDirectories(ListOf({"\\b", "a"}));
+  find.SetDirectories(TListOf({"\\b", "a"}));
   find.SetFileMask("*.txt");
   find.Start();
   ASSERT_NE(find.Thread(), nullptr);

@@ -106,11 +106,9 @@ TEST_F(MatchFiles, MaskIsAppliedToEachDirectory) {
 }
 
 TEST_F(MatchFiles, FileFoundHandsOverTheDirectoryAsWalked) {
-  find.SetDirectories([] {
-    rtl::TStringList list;
-    list.Add("T:\\Docs\\");
-    return list;
-  }());
+  rtl::TStringList directories;
+  directories.Add("T:\\Docs\\");
+  find.SetDirectories(directories);
   EXPECT_EQ(Found(), Sorted({"T:\\Docs\\\\readme.txt", "T:\\Docs\\\\Old\\readme.txt"}));
 }
 

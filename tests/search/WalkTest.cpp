@@ -61,7 +61,7 @@ TEST_F(Walk, EachSubtreeIsDoneBeforeItsNextSibling) {
   tree.MapDrive('T');
   find.SetFileMask("none");
   const Lines entered = (Run(), recorder.Entered());
-  ASSERT_EQ(entered.size(), 6u);
+  ASSERT_EQ(entered.size(), 7u);
   EXPECT_EQ(entered[0], "T:");
   auto position = [&](const std::string& dir) {
     return std::find(entered.begin(), entered.end(), dir) - entered.begin();
