@@ -1,0 +1,133 @@
+// Round trips of synchronised calls: a worker hands an empty call to the main thread and waits
+// until it has run, as the search does once per directory and once per hit. Each benchmark
+// reports the median and the 99th percentile of single round trips, in microseconds, as seen by
+// the worker; the target for back-to-back calls is a median of 5 us or less.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "rtl/MainThread.h"
+#include "rtl/Thread.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// Enough calls per run for stable percentiles, while a run with gaps stays within a second.
+int CallsPerRun(std::chrono::microseconds Gap) {
+  return Gap.count() == 0 ? 20000 : 2000;
+}
+
+// Makes Calls round trips; between two it works for Gap (a directory listing, say) without
+// touching the main thread.
+class TRoundTrips : public rtl::TThread {
+ public:
+  TRoundTrips(int Calls, std::chrono::microseconds Gap) : TThread(true), FTimes(Calls), FGap(Gap) {}
+  ~TRoundTrips() override { TerminateAndWait(); }
+
+  const std::vector<double>& Times() const { return FTimes; }
+
+ protected:
+  void Execute() override {
+    for (double& time : FTimes) {
+      const TClock::time_point start = TClock::now();
+      Synchronize(FCall);
+      const TClock::time_point end = TClock::now();
+      time = std::chrono::duration<double, std::micro>(end - start).count();
+      while (TClock::now() - end < FGap) {
+      }
+    }
+  }
+
+ private:
+  const std::function<void()> FCall = [] {};
+  std::vector<double> FTimes;
+  std::chrono::microseconds FGap;
+};
+
+double Percentile(std::vector<double> Values, double Fraction) {
+  if (Values.empty()) return 0;
+  const auto place = Values.begin() + static_cast<std::ptrdiff_t>(Fraction * (Values.size() - 1));
+  std::nth_element(Values.begin(), place, Values.end());
+  return *place;
+}
+
+// Runs one worker per iteration; Serve is the main thread's side until the worker has ended.
+template <class TServe>
+void MeasureRoundTrips(benchmark::State& State, std::chrono::microseconds Gap, TServe Serve) {
+  const int calls = CallsPerRun(Gap);
+  std::vector<double> times;
+  for (auto _ : State) {
+    TRoundTrips worker(calls, Gap);
+    worker.Resume();
+    Serve(worker);
+    worker.WaitFor();
+    times.insert(times.end(), worker.Times().begin(), worker.Times().end());
+  }
+  State.SetItemsProcessed(State.iterations() * calls);
+  State.counters["median_us"] = Percentile(times, 0.5);
+  State.counters["p99_us"] = Percentile(times, 0.99);
+}
+
+std::chrono::microseconds GapOf(const benchmark::State& State) {
+  return std::chrono::microseconds(State.range(0));
+}
+
+// The main thread waits for the worker and serves it meanwhile, as Start does while an earlier
+// search ends.
+void BM_ServedByWaitFor(benchmark::State& State) {
+  MeasureRoundTrips(State, GapOf(State), [](rtl::TThread&) {});
+}
+
+// A headless program's loop.
+void BM_ServedByLoop(benchmark::State& State) {
+  MeasureRoundTrips(State, GapOf(State), [](rtl::TThread& Worker) {
+    while (!Worker.Finished()) rtl::ServeSynchronized(std::chrono::milliseconds(10));
+  });
+}
+
+// A GUI: the wake hook posts an event to the loop, which serves from each event with a short
+// timeout, so that a burst is drained from one event.
+void BM_ServedFromWakeUps(benchmark::State& State) {
+  std::mutex lock;
+  std::condition_variable posted;
+  int events = 0;
+  rtl::SetWakeMainThreadHook([&] {
+    {
+      std::lock_guard guard(lock);
+      ++events;
+    }
+    posted.notify_one();
+  });
+  MeasureRoundTrips(State, GapOf(State), [&](rtl::TThread& Worker) {
+    while (!Worker.Finished()) {
+      {
+        std::unique_lock guard(lock);
+        if (!posted.wait_for(guard, std::chrono::milliseconds(10), [&] { return events > 0; }))
+          continue;
+        --events;
+      }
+      rtl::ServeSynchronized(std::chrono::milliseconds(2));
+    }
+  });
+  rtl::SetWakeMainThreadHook({});
+}
+
+// Gap 0 is back to back; 20 us stays within the spin windows; 200 us lets both sides fall asleep.
+BENCHMARK(BM_ServedByWaitFor)
+    ->Arg(0)
+    ->Arg(20)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ServedByLoop)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServedFromWakeUps)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
