@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace rtl {
@@ -16,6 +17,8 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
 }
 
 constexpr std::array<unsigned char, 256> FoldTable = MakeFoldTable();
+
+constexpr std::size_t BitSteps = 64;
 
 char Fold(char c) {
   return static_cast<char>(FoldTable[static_cast<unsigned char>(c)]);
@@ -71,6 +74,28 @@ TMask::TMask(std::string_view Mask) {
     FHead = static_cast<std::size_t>(firstWild - FSteps.begin());
     FTail = static_cast<std::size_t>(std::find_if_not(FSteps.rbegin(), FSteps.rend(), isChar) -
                                      FSteps.rbegin());
+    if (FSteps.size() < BitSteps) {
+      for (std::size_t p = 0; p < FSteps.size(); ++p) {
+        const uint64_t bit = uint64_t{1} << p;
+        switch (FSteps[p].Op) {
+          case TOp::Char:
+            FCharSteps |= bit;
+            break;
+          case TOp::Star:
+            FStarSteps |= bit;
+            break;
+          case TOp::StarToLastDot:
+            FLastDotSteps |= bit;
+            break;
+          case TOp::OneOrNone:
+            FOneSteps |= bit;
+            break;
+          case TOp::DotOrEnd:
+            FDotSteps |= bit;
+            break;
+        }
+      }
+    }
     return;
   }
   for (const TStep& step : FSteps)
@@ -93,7 +118,8 @@ bool TMask::Matches(std::string_view Name) const {
   return false;
 }
 
-// Runs the steps as a set of live positions over the name, one character at a time.
+// Runs the steps as a set of live positions over the name, one character at a time: bit p is set
+// while step p is the next to match.
 bool TMask::MatchSteps(std::string_view Name) const {
   const std::size_t count = FSteps.size();
   if (Name.size() < FHead + FTail) return false;
@@ -101,15 +127,45 @@ bool TMask::MatchSteps(std::string_view Name) const {
     if (Fold(Name[i]) != FSteps[i].Char) return false;
   for (std::size_t i = 0; i < FTail; ++i)
     if (Fold(Name[Name.size() - 1 - i]) != FSteps[count - 1 - i].Char) return false;
+  if (count >= BitSteps) return MatchLongSteps(Name);
 
-  constexpr std::size_t inlineStates = 128;
-  std::array<uint8_t, 2 * inlineStates> small{};
-  std::vector<uint8_t> large;
-  uint8_t* live = small.data();
-  if (count + 1 > inlineStates) {
-    large.assign(2 * (count + 1), 0);
-    live = large.data();
+  const std::size_t lastDot = Name.rfind('.');
+  // Adds the steps reached by matching nothing at name position At.
+  const auto closeOver = [&](uint64_t States, std::size_t At) {
+    const bool atEnd = At == Name.size();
+    const bool atDot = !atEnd && Name[At] == '.';
+    const uint64_t empty =
+        FStarSteps | FLastDotSteps | (atEnd || atDot ? FOneSteps : 0) | (atEnd ? FDotSteps : 0);
+    for (;;) {
+      const uint64_t reached = States | ((States & empty) << 1);
+      if (reached == States) return States;
+      States = reached;
+    }
+  };
+
+  uint64_t live = closeOver(1, 0);
+  for (std::size_t i = 0; i < Name.size(); ++i) {
+    const char c = Name[i];
+    uint64_t next = live & FStarSteps;
+    if (c != '.' || i < lastDot) next |= live & FLastDotSteps;
+    next |= (live & (c == '.' ? FDotSteps : FOneSteps)) << 1;
+    const char folded = Fold(c);
+    for (uint64_t chars = live & FCharSteps; chars != 0; chars &= chars - 1) {
+      const int p = std::countr_zero(chars);
+      if (FSteps[p].Char == folded) next |= uint64_t{2} << p;
+    }
+    if (next == 0) return false;
+    live = closeOver(next, i + 1);
   }
+  return (live >> count) & 1;
+}
+
+// The same over a mask too long for one bit set.
+bool TMask::MatchLongSteps(std::string_view Name) const {
+  const std::size_t count = FSteps.size();
+
+  std::vector<uint8_t> states(2 * (count + 1), 0);
+  uint8_t* live = states.data();
   uint8_t* next = live + (count + 1);
   const std::size_t lastDot = Name.rfind('.');
 

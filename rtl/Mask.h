@@ -6,6 +6,7 @@
 // mask matches a dot or nothing at the end of the name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@ class TMask {
   };
 
   bool MatchSteps(std::string_view Name) const;
+  bool MatchLongSteps(std::string_view Name) const;
 
   TKind FKind = TKind::General;
   std::string FPattern;       // Folded: the whole name (Literal) or its end (Suffix).
@@ -33,6 +35,8 @@ class TMask {
   // General only: how many steps at each end are plain characters, checked before the steps run.
   std::size_t FHead = 0;
   std::size_t FTail = 0;
+  // General masks of fewer than 64 steps run as bit sets: one bit per step of each kind.
+  uint64_t FCharSteps = 0, FStarSteps = 0, FLastDotSteps = 0, FOneSteps = 0, FDotSteps = 0;
 };
 
 }  // namespace rtl

@@ -105,14 +105,19 @@ INSTANTIATE_TEST_SUITE_P(CaseIsAsciiOnly, MaskTable,
                                            TMaskCase{"*\xC9", "x\xE9", false},
                                            TMaskCase{"?\xC9*", "x\xC9y", true}));
 
-TEST(Mask, LongGeneralMaskIsMatchedBeyondItsInlineStates) {
-  std::string mask, name;
-  for (int i = 0; i < 300; ++i) {
-    mask += "a*";
-    name += "ab";
+TEST(Mask, GeneralMasksOfAnyLengthMatchAlike) {
+  // Around one machine word of steps and far beyond it.
+  for (int pairs : {31, 32, 33, 300}) {
+    std::string mask = "x", name = "x";
+    for (int i = 0; i < pairs; ++i) {
+      mask += "a*";
+      name += "ab";
+    }
+    EXPECT_TRUE(rtl::TMask(mask).Matches(name)) << pairs;
+    EXPECT_TRUE(rtl::TMask(mask + ".").Matches(name)) << pairs;
+    EXPECT_FALSE(rtl::TMask(mask + "c").Matches(name)) << pairs;
+    EXPECT_FALSE(rtl::TMask(mask).Matches(name.substr(0, pairs))) << pairs;
   }
-  EXPECT_TRUE(rtl::TMask(mask).Matches(name));
-  EXPECT_FALSE(rtl::TMask(mask + "c").Matches(name));
 }
 
 }  // namespace
