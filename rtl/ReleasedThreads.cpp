@@ -46,12 +46,15 @@ class TReleasedThreads {
 
   // At process exit: every thread left is terminated and joined, so that none runs on into the
   // teardown. One whose synchronised call is on the main thread's stack (exit from inside its
-  // handler) cannot end and is left to the process's end.
+  // handler) cannot end and is left to the process's end. Waiting serves calls, which looks in
+  // here again: by then the list is empty.
   ~TReleasedThreads() {
     std::vector<std::unique_ptr<TThread>> threads;
     {
       std::lock_guard lock(FLock);
       threads = std::move(FThreads);
+      FThreads.clear();
+      FCount.store(0, std::memory_order_release);
     }
     for (auto& thread : threads) thread->Terminate();
     for (auto& thread : threads) {

@@ -30,7 +30,7 @@ class TStringList : public TObject {
   void Delete(int Index);
   // The index of an entry equal to S, or -1.
   int IndexOf(const std::string& S) const;
-  // Sorted lists only: true when found; Index is the entry's place or where S would go.
+  // True when found; Index is the entry's place or where S would go (the end, when unsorted).
   bool Find(const std::string& S, int& Index) const;
 
   std::vector<std::string>::const_iterator begin() const { return FItems.begin(); }
