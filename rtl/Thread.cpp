@@ -6,6 +6,7 @@
 
 #include "rtl/MainThread.h"
 #include "rtl/ThreadHost.h"
+#include "rtl/WordWait.h"
 
 namespace rtl {
 
@@ -49,7 +50,7 @@ void TThread::WaitFor() {
       ServeCalls(kWaitForRound, ended);
     }
   } else {
-    while (!Finished()) FFinished.wait(false, std::memory_order_acquire);
+    while (!Finished()) WaitOnWord(FFinished, false);
   }
   std::lock_guard lock(FStartLock);
   if (FThread.joinable()) FThread.join();
@@ -115,7 +116,7 @@ void TThread::Run() {
     FNativeId = 0;
   }
   FFinished.store(true, std::memory_order_release);
-  FFinished.notify_all();
+  WakeWaiters(FFinished);
   NotifyThreadEnded();
 }
 

@@ -1,6 +1,7 @@
 #include "rtl/WakeWord.h"
 
 #include "rtl/SpinWait.h"
+#include "rtl/WordWait.h"
 
 namespace rtl {
 
@@ -11,13 +12,13 @@ void TWakeWord::Await(unsigned Seen, std::chrono::microseconds Spin) {
   // Announce the sleep before the last look, and Signal bumps before it looks for sleepers: with
   // both in one total order, either the look sees the bump or Signal sees the sleeper.
   FSleepers.fetch_add(1, std::memory_order_seq_cst);
-  if (FWord.load(std::memory_order_seq_cst) == Seen) FWord.wait(Seen, std::memory_order_acquire);
+  if (FWord.load(std::memory_order_seq_cst) == Seen) WaitOnWord(FWord, Seen);
   FSleepers.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void TWakeWord::Signal() {
   FWord.fetch_add(1, std::memory_order_seq_cst);
-  if (FSleepers.load(std::memory_order_seq_cst) != 0) FWord.notify_all();
+  if (FSleepers.load(std::memory_order_seq_cst) != 0) WakeWaiters(FWord);
 }
 
 }  // namespace rtl

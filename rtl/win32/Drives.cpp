@@ -22,7 +22,9 @@ int LetterIndex(char c) {
   return NoLetter;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 // The directory of each mapped letter; empty means unmapped. Guarded, because the main thread may
 // map letters while workers resolve paths.
@@ -72,12 +74,15 @@ void UnmapDrive(char Letter) {
 }
 
 unsigned GetDriveType(const std::string& RootPath) {
-  const int index = MappedLetter(RootPath);
-  std::string root;
-  if (index == NoLetter || !Drives().CopyRoot(index, root)) return GetDriveTypeA(RootPath.c_str());
-  if (RootPath.size() > 3 || (RootPath.size() == 3 && !IsSeparator(RootPath[2])))
-    return DRIVE_NO_ROOT_DIR;
-  const DWORD attributes = GetFileAttributesA(root.c_str());
+  // Only a root names a drive; the system would take an empty text for the current drive's root.
+  const bool root = (RootPath.size() == 2 || (RootPath.size() == 3 && IsSeparator(RootPath[2]))) &&
+                    MappedLetter(RootPath) != NoLetter;
+  if (!root) return DRIVE_NO_ROOT_DIR;
+  std::string directory;
+  if (!Drives().CopyRoot(MappedLetter(RootPath), directory)) {
+    return GetDriveTypeA(RootPath.size() == 3 ? RootPath.c_str() : (RootPath + '\\').c_str());
+  }
+  const DWORD attributes = GetFileAttributesA(directory.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
              ? DRIVE_FIXED
              : DRIVE_NO_ROOT_DIR;

@@ -5,7 +5,9 @@
 
 namespace rtl {
 
-static HANDLE Handle(intptr_t Value) { return reinterpret_cast<HANDLE>(Value); }
+static HANDLE Handle(intptr_t Value) {
+  return reinterpret_cast<HANDLE>(Value);
+}
 
 bool TFileReader::Open(const std::string& WindowsPath) {
   Close();
@@ -51,6 +53,8 @@ void TFileReader::Close() {
   FHandle = -1;
 }
 
-bool TFileReader::IsOpen() const { return Handle(FHandle) != INVALID_HANDLE_VALUE; }
+bool TFileReader::IsOpen() const {
+  return Handle(FHandle) != INVALID_HANDLE_VALUE;
+}
 
 }  // namespace rtl

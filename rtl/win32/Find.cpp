@@ -112,7 +112,9 @@ int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail) {
   return result;
 }
 
-int FindNext(TSearchRec& F) { return F.FindHandle ? F.FindHandle->Next(F) : ERROR_INVALID_HANDLE; }
+int FindNext(TSearchRec& F) {
+  return F.FindHandle ? F.FindHandle->Next(F) : ERROR_INVALID_HANDLE;
+}
 
 void FindClose(TSearchRec& F) {
   if (F.FindHandle) F.FindHandle->Close();

@@ -10,15 +10,19 @@ namespace rtl {
 constexpr DWORD CompareFlags = NORM_IGNORECASE;
 
 // A 32-bit process holds no text of 2 GiB or more, so every length fits the API's int.
-static int Length(std::string_view s) { return static_cast<int>(s.size()); }
+static int Length(std::string_view s) {
+  return static_cast<int>(s.size());
+}
 
 int CompareText(std::string_view a, std::string_view b) {
-  const int result = CompareStringA(LOCALE_USER_DEFAULT, CompareFlags, a.data(), Length(a),
-                                    b.data(), Length(b));
+  const int result =
+      CompareStringA(LOCALE_USER_DEFAULT, CompareFlags, a.data(), Length(a), b.data(), Length(b));
   return result - CSTR_EQUAL;
 }
 
-bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b) {
+  return CompareText(a, b) == 0;
+}
 
 std::string CaseKey(std::string_view s) {
   if (s.empty()) return {};

@@ -3,7 +3,9 @@
 
 namespace rtl {
 
-int CurrentNativeThreadId() { return static_cast<int>(GetCurrentThreadId()); }
+int CurrentNativeThreadId() {
+  return static_cast<int>(GetCurrentThreadId());
+}
 
 // The seven Windows levels, lowest first: idle, lowest, below normal, normal, above normal,
 // highest, time-critical.
@@ -23,6 +25,8 @@ void ApplyThreadPriority(int NativeId, TThreadPriority Priority) {
   CloseHandle(thread);
 }
 
-void SpinPause() { YieldProcessor(); }
+void SpinPause() {
+  YieldProcessor();
+}
 
 }  // namespace rtl

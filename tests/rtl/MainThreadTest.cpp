@@ -77,10 +77,10 @@ TEST(MainThread, SetMainThreadMovesTheServingToAnotherThread) {
       newMainId = std::this_thread::get_id();
       rtl::SetMainThread();
       named = true;
-      named.notify_all();
+      rtl::WakeWaiters(named);
       ServeUntil([&] { return done.load(); });
     });
-    named.wait(false);
+    rtl::WaitOnWord(named, false);
     thread.Resume();
     servedOnTheOldMain = rtl::ServeSynchronized(kQuietWindow);
     thread.WaitFor();  // no longer on the main thread: waits without serving

@@ -9,6 +9,7 @@
 
 #include "rtl/MainThread.h"
 #include "rtl/Thread.h"
+#include "rtl/WordWait.h"
 
 namespace rtl_testing {
 
@@ -39,11 +40,11 @@ class TCounter {
  public:
   void Raise() {
     FValue.fetch_add(1, std::memory_order_acq_rel);
-    FValue.notify_all();
+    rtl::WakeWaiters(FValue);
   }
   int Value() const { return FValue.load(std::memory_order_acquire); }
   void AwaitAtLeast(int Target) const {
-    for (int seen = Value(); seen < Target; seen = Value()) FValue.wait(seen);
+    for (int seen = Value(); seen < Target; seen = Value()) rtl::WaitOnWord(FValue, seen);
   }
 
  private:
