@@ -29,6 +29,10 @@ TEST_P(HostPathTable, MapsOntoTheDrivesDirectory) {
   TFixtureTree tree;
   tree.MapDrive('K');
   const THostPathCase& c = GetParam();
+#ifdef _WIN32
+  if (c.Relative == nullptr)
+    GTEST_SKIP() << "On Windows a path on no mapped letter goes to the system as it is";
+#endif
   const std::optional<std::string> host = rtl::HostPath(c.Windows);
   if (c.Relative == nullptr) {
     EXPECT_FALSE(host.has_value()) << *host;
@@ -65,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                       THostPathCase{"\\K:\\a", nullptr}));
 
 TEST(HostPath, DefaultDriveIsTheHostsRoot) {
+#ifdef _WIN32
+  GTEST_SKIP() << "On Windows a letter that is not mapped is the system's own drive";
+#endif
   EXPECT_EQ(rtl::HostPath("C:"), "/");
   EXPECT_EQ(rtl::HostPath("C:\\"), "/");
   EXPECT_EQ(rtl::HostPath("c:\\etc\\..\\..\\usr"), "/usr");
@@ -86,6 +93,9 @@ TEST(HostPath, TrailingSlashOfTheMappedDirectoryIsNotDoubled) {
 }
 
 TEST(HostPath, LongestHostPathFitsTheLimitWithItsTerminator) {
+#ifdef _WIN32
+  GTEST_SKIP() << "On Windows the system applies its own path limit";
+#endif
   const std::string fits(rtl::MaxPathLength - 2, 'x');  // "/" and the terminator besides
   EXPECT_EQ(rtl::HostPath("C:\\" + fits), "/" + fits);
   EXPECT_EQ(rtl::HostPath("C:\\" + fits + "y"), std::nullopt);
@@ -94,6 +104,9 @@ TEST(HostPath, LongestHostPathFitsTheLimitWithItsTerminator) {
 }
 
 TEST(HostPath, UnmappingTakesTheLetterAway) {
+#ifdef _WIN32
+  GTEST_SKIP() << "On Windows a letter that is not mapped is the system's own drive";
+#endif
   TFixtureTree tree;
   tree.MapDrive('K');
   rtl::UnmapDrive('k');

@@ -40,6 +40,9 @@ struct TCompareCase {
 };
 
 TEST(TextCompare, FoldsOnlyAsciiLettersAndOrdersBytesUnsigned) {
+#ifdef _WIN32
+  GTEST_SKIP() << "On Windows the comparison is the user locale's (tests/win32)";
+#endif
   const std::vector<TCompareCase> cases = {
       {"", "", 0},
       {"abc", "ABC", 0},
@@ -111,11 +114,13 @@ TEST(StringList, AddKeepsOrderAndDuplicateRule) {
        TDuplicates::dupIgnore,
        {"b", "", "A", "a", ""},
        {"b", "", "A", "a", ""}},
+#ifndef _WIN32  // On Windows the order is the user locale's.
       {"sorted by folded bytes",
        true,
        TDuplicates::dupAccept,
        {"\xE9", "Z", "_x", "a\\b", "ab"},
        {"_x", "a\\b", "ab", "Z", "\xE9"}},
+#endif
   };
   for (const TListCase& c : cases) {
     SCOPED_TRACE(c.Name);

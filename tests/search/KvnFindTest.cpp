@@ -1,6 +1,7 @@
 // The component's settings: initial values, the normalising writers and what Start hands over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,8 +116,16 @@ TEST(KvnFind, GetFixedDrivesAppendsMappedLettersInOrder) {
   TKvnFind find(nullptr);
   std::string drives = "X";
   find.GetFixedDrives(drives);
+#ifdef _WIN32
+  // The machine's own fixed drives come too (under Wine C and Z), each in its alphabetical place.
+  EXPECT_EQ(drives.substr(0, 2), "XC");
+  EXPECT_TRUE(std::is_sorted(drives.begin() + 1, drives.end())) << drives;
+  EXPECT_NE(drives.find("PQ"), std::string::npos) << drives;
+  EXPECT_EQ(drives.find('R'), std::string::npos) << drives;
+#else
   // C: is the host's root; P and Q are mapped onto directories, R onto nothing.
   EXPECT_EQ(drives, "XCPQ");
+#endif
   EXPECT_EQ(find.Drives(), "C");
 }
 
