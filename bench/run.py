@@ -33,6 +33,7 @@ CONTENT_MASK = "*.txt"
 NO_HIT_MASK = "*.kvn-no-such-name"
 USR_NEEDLE = "Foundation"  # Many hits in /usr, in several cases; no 'k' or 's' (see below).
 
+MEMORY_SIZES = ("small", "medium", "large")
 GROUPS = ("name", "content", "content-mask", "big", "window", "memory")
 
 
@@ -376,11 +377,13 @@ def big_comparisons(driver, big):
 
 def memory_rows(trees, driver, needle_of):
     """Our engine's peak memory on each tree, for a search that keeps no hit (a mask that matches
-    nothing) and for the content search (few hits): it must not grow with the tree."""
+    nothing), for the content search (few hits) and for the name search (many hits, which the
+    handler keeps): only the last may grow with the tree."""
     rows = []
     for tree in trees:
         for label, argv in (("name, no hit", [driver, tree.root, NO_HIT_MASK]),
-                            ("content, case-blind", [driver, tree.root, "*", needle_of(tree)])):
+                            ("content, case-blind", [driver, tree.root, "*", needle_of(tree)]),
+                            (f"name {NAME_MASK}, hits kept", [driver, tree.root, NAME_MASK])):
             _, _, rss, stdout, stderr, code = run_once(argv, None, with_rss=True)
             entries = tree.manifest["entries"] if tree.manifest else None
             rows.append({"tree": tree.name, "entries": entries, "search": label,
@@ -470,7 +473,10 @@ def main():
             results.append(c)
     memory = []
     if "memory" in groups:
-        memory = memory_rows(trees, driver,
+        # Every generated size, so that growth with the tree shows, and the trees of this run.
+        sizes = [open_tree(size, args.seed, maker) for size in MEMORY_SIZES]
+        others = [t for t in trees if t.name not in MEMORY_SIZES]
+        memory = memory_rows(sizes + others, driver,
                              lambda t: t.manifest["needle"] if t.manifest else USR_NEEDLE)
 
     table = markdown(results, memory)
