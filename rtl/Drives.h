@@ -19,7 +19,8 @@ constexpr unsigned DRIVE_RAMDISK = 6;
 // RootPath is a letter, a colon and a backslash, such as "C:\".
 unsigned GetDriveType(const std::string& RootPath);
 
-// Safe to call while searches run; a running listing keeps the mapping it started with.
+// Safe to call while searches run; a running listing keeps the mapping it started with. Letters
+// are taken in either case; an empty directory leaves the letter unmapped.
 void MapDrive(char Letter, const std::string& HostDirectory);
 void UnmapDrive(char Letter);
 

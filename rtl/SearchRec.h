@@ -2,6 +2,9 @@
 // FindClose over the platform's listing. A pattern is a path in the Windows form (drive letter,
 // colon, backslashes) whose last component is a wildcard mask. An entry is passed over when it
 // carries any of hidden, system, volume label or directory that the requested attributes lack.
+// Below a drive's root a listing yields "." and ".." first, as plain directories; a drive's root
+// has neither, as on the platform. A host name that the Windows form cannot write (one holding a
+// backslash, which would split it) is passed over.
 #pragma once
 
 #include <cstdint>

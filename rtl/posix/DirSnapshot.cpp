@@ -66,7 +66,8 @@ unsigned char TDirSnapshot::Kind(std::size_t Index) {
   if (entry.Kind != DT_UNKNOWN) return entry.Kind;
   struct stat status {};
   const int descriptor = Descriptor();
-  if (descriptor >= 0 && fstatat(descriptor, CName(Index), &status, AT_SYMLINK_NOFOLLOW) == 0)
+  if (descriptor >= 0 &&
+      fstatat(descriptor, CName(Index), &status, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0)
     entry.Kind = IFTODT(status.st_mode);
   return entry.Kind;
 }

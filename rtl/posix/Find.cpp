@@ -106,7 +106,9 @@ class TFindListing {
       auto data = std::make_shared<TFindData>();
       const int directory = FSnapshot->Descriptor();
       if (directory < 0) return false;  // The directory has gone or been replaced.
-      if (fstatat(directory, FSnapshot->CName(Index), &data->Stat, AT_SYMLINK_NOFOLLOW) == 0) {
+      // Looking an automount point up must not mount it.
+      constexpr int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+      if (fstatat(directory, FSnapshot->CName(Index), &data->Stat, flags) == 0) {
         const mode_t mode = data->Stat.st_mode;
         attributes = KindAttributes(name, IFTODT(mode), mount, dots);
         if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= faReadOnly;
