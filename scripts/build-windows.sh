@@ -19,7 +19,7 @@ if [ ! -f "$gtest/prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_FIND_ROOT_PATH="$gtest/prefix" -DKVN_BUILD_WINDOW=OFF >/dev/null
+      -DCMAKE_FIND_ROOT_PATH="$gtest/prefix" -DKVN_BUILD_WINDOW=ON >/dev/null
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 cmake --build build/win32 -j "$jobs" "${targets[@]}"

@@ -1,0 +1,102 @@
+#include "vcl/Form.h"
+
+#include "vcl/Application.h"
+#include "vcl/TabOrder.h"
+#include "vcl/win32/Peer.h"
+#include "vcl/win32/Text.h"
+
+namespace vcl {
+
+// A single, fixed border: no sizing frame, but the system menu and both boxes.
+constexpr DWORD FormStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr DWORD FormExStyle = WS_EX_CONTROLPARENT;
+
+static TPeerPtr MakeFormPeer() {
+  HWND window =
+      CreateWindowExA(FormExStyle, ContainerClass(), "", FormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0,
+                      0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  return TPeerPtr(new TControlPeer{window, {}});
+}
+
+TForm::TForm(rtl::TComponent* AOwner) : TWinControl(AOwner, MakeFormPeer()) {
+  SetWindowLongPtrA(WindowOf(*this), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+TForm::~TForm() {
+  DestroyComponents();
+}
+
+std::string TForm::Caption() const {
+  return WindowText(WindowOf(*this));
+}
+
+void TForm::SetCaption(const std::string& Value) {
+  SetWindowTextA(WindowOf(*this), Value.c_str());
+}
+
+int TForm::ClientWidth() const {
+  RECT client;
+  GetClientRect(WindowOf(*this), &client);
+  return client.right;
+}
+
+int TForm::ClientHeight() const {
+  RECT client;
+  GetClientRect(WindowOf(*this), &client);
+  return client.bottom;
+}
+
+void TForm::SetClientSize(int AWidth, int AHeight) {
+  RECT frame{0, 0, AWidth, AHeight};
+  AdjustWindowRectEx(&frame, FormStyle, FALSE, FormExStyle);
+  SetWindowPos(WindowOf(*this), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetPosition(int ALeft, int ATop) {
+  SetWindowPos(WindowOf(*this), nullptr, ALeft, ATop, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetFont(const TFont& Value) {
+  FFont = Value;
+  const HFONT font = FontHandle(Value);
+  SendMessageA(WindowOf(*this), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  for (TWinControl* control : TabChain(*this))
+    SendMessageA(WindowOf(*control), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+// The dialog manager moves the focus in the order of the windows among their siblings.
+void TForm::UpdateTabOrder() {
+  HWND previous = HWND_TOP;
+  HWND previousParent = nullptr;
+  for (TWinControl* control : TabChain(*this)) {
+    HWND window = WindowOf(*control);
+    if (GetParent(window) != previousParent) previous = HWND_TOP;
+    SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowLongA(window, GWL_STYLE, GetWindowLongA(window, GWL_STYLE) | WS_TABSTOP);
+    previous = window;
+    previousParent = GetParent(window);
+  }
+}
+
+void TForm::Show() {
+  ShowWindow(WindowOf(*this), SW_SHOW);
+}
+
+bool TForm::Visible() const {
+  return IsWindowVisible(WindowOf(*this)) != FALSE;
+}
+
+// Closing the main form, by Close or from the title bar, ends the application's loop.
+void TForm::Close() {
+  ShowWindow(WindowOf(*this), SW_HIDE);
+  if (Application != nullptr && Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::DoCreate() {
+  if (FOnCreate) FOnCreate(this);
+}
+
+}  // namespace vcl
