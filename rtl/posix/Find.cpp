@@ -92,20 +92,18 @@ class TFindListing {
   }
 
  private:
-  // False when the entry is passed over.
+  // False when the entry is passed over; F is then left as it was.
   bool Fill(std::size_t Index, TSearchRec& F) {
     const std::string_view name = FSnapshot->Name(Index);
     const bool dots = Index < DotEntries;
     const bool mount = FSnapshot->IsVirtualMount(Index);
     int attributes = KindAttributes(name, FSnapshot->Kind(Index), mount, dots);
     if ((attributes & FExclude) != 0) return false;
-    F.Time = 0;
-    F.Size = 0;
-    F.FindData.reset();
+    std::shared_ptr<TFindData> data;
     if (FDetail == TFindDetail::Full) {
-      auto data = std::make_shared<TFindData>();
       const int directory = FSnapshot->Descriptor();
       if (directory < 0) return false;  // The directory has gone or been replaced.
+      data = std::make_shared<TFindData>();
       // Looking an automount point up must not mount it.
       constexpr int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
       if (fstatat(directory, FSnapshot->CName(Index), &data->Stat, flags) == 0) {
@@ -113,15 +111,17 @@ class TFindListing {
         attributes = KindAttributes(name, IFTODT(mode), mount, dots);
         if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= faReadOnly;
         if ((attributes & FExclude) != 0) return false;
-        F.Time = DosDateTime(data->Stat.st_mtim.tv_sec);
-        F.Size = static_cast<int32_t>(static_cast<uint32_t>(data->Stat.st_size));
-        F.FindData = std::move(data);
       } else if (errno == ENOENT) {
         return false;  // Gone since the directory was read.
+      } else {
+        data.reset();  // Listed but not to be looked up: its name and kind are all there is.
       }
     }
+    F.Time = data ? DosDateTime(data->Stat.st_mtim.tv_sec) : 0;
+    F.Size = data ? static_cast<int32_t>(static_cast<uint32_t>(data->Stat.st_size)) : 0;
     F.Attr = attributes;
     F.Name.assign(name);
+    F.FindData = std::move(data);
     return true;
   }
 
