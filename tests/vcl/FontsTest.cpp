@@ -1,0 +1,34 @@
+// The form's face: the platform's "MS Sans Serif" from its font file where Debian's fonts-wine
+// put it, else a small sans face standing in.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFontInfo>
+#include <memory>
+
+#include "vcl/Form.h"
+#include "vcl/qt/Peer.h"
+
+namespace {
+
+TEST(Fonts, ThePlatformFaceIsLoadedFromItsFile) {
+  if (!QFile::exists("/usr/share/wine/fonts/ms_sans_serif.ttf"))
+    GTEST_SKIP() << "fonts-wine is not installed";
+  vcl::TForm form(nullptr);
+  form.SetFont({"MS Sans Serif", 11});
+  const QFontInfo used(vcl::WidgetOf(form)->font());
+  EXPECT_EQ(used.family().toStdString(), "MS Sans Serif");
+  // The face's 8-point strike: 11 pixels above the baseline and 2 below.
+  EXPECT_EQ(QFontMetrics(vcl::WidgetOf(form)->font()).height(), 13);
+}
+
+TEST(Fonts, AMissingFaceGivesWayToASmallSansFace) {
+  vcl::TForm form(nullptr);
+  form.SetFont({"No Such Face 7f3a", 11});
+  const QFont font = vcl::WidgetOf(form)->font();
+  EXPECT_NE(QFontInfo(font).family().toStdString(), "No Such Face 7f3a");
+  EXPECT_LE(QFontMetrics(font).height(), 13);
+  EXPECT_EQ(form.Font().Name, "No Such Face 7f3a");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The list box keeps every line's bytes: a file name that is not valid UTF-8 is shown as well as
+// it can be, and reads back unchanged, so that it still names its file.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QListView>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vcl/Form.h"
+#include "vcl/ListBox.h"
+#include "vcl/qt/Peer.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ListBox : public ::testing::Test {
+ protected:
+  ListBox() {
+    list->SetParent(form.get());
+    list->SetBounds(0, 0, 200, 100);
+  }
+
+  QString Shown(int Row) const {
+    const QAbstractItemModel* model = vcl::WidgetOf<QListView>(*list)->model();
+    return model->data(model->index(Row, 0), Qt::DisplayRole).toString();
+  }
+
+  std::unique_ptr<vcl::TForm> form = std::make_unique<vcl::TForm>(nullptr);
+  vcl::TListBox* list = new vcl::TListBox(form.get());
+};
+
+// Shown: the text on screen, with every undecodable stretch left out; Lossy: there is one.
+struct TLineCase {
+  const char* What;
+  std::string Bytes;
+  QString Shown;
+  bool Lossy;
+};
+
+const TLineCase kLines[] = {
+    {"ascii", "C:\\tmp\\a.txt", u"C:\\tmp\\a.txt"_qs, false},
+    {"utf-8", "C:\\caf\xC3\xA9.txt", u"C:\\caf\u00E9.txt"_qs, false},
+    {"latin-1 byte", "C:\\caf\xE9.txt", u"C:\\caf.txt"_qs, true},
+    {"lone continuation", "\x80x", u"x"_qs, true},
+    {"overlong slash",
+     "a\xC0\xAF"
+     "b",
+     u"ab"_qs, true},
+    {"sequence cut at the end", "x\xE2\x82", u"x"_qs, true},
+    {"empty", "", u""_qs, false},
+    {"blanks", "  ", u"  "_qs, false},
+};
+
+TEST_F(ListBox, LinesReadBackAsTheirBytesAndShowDecoded) {
+  for (const TLineCase& line : kLines) list->AddItem(line.Bytes);
+  ASSERT_EQ(list->Count(), static_cast<int>(std::size(kLines)));
+  for (int row = 0; row < list->Count(); ++row) {
+    const TLineCase& line = kLines[row];
+    EXPECT_EQ(list->Items()[static_cast<std::size_t>(row)], line.Bytes) << line.What;
+    QString shown = Shown(row);
+    EXPECT_EQ(shown.contains(QChar::ReplacementCharacter), line.Lossy) << line.What;
+    EXPECT_EQ(shown.remove(QChar::ReplacementCharacter), line.Shown) << line.What;
+  }
+}
+
+TEST_F(ListBox, LinesStayInTheOrderAddedWithRepeats) {
+  for (const char* line : {"b", "a", "b", "A"}) list->AddItem(line);
+  EXPECT_EQ(list->Items(), (Lines{"b", "a", "b", "A"}));
+}
+
+TEST_F(ListBox, SetItemsReplacesEveryLineWithACopy) {
+  auto* other = new vcl::TListBox(form.get());
+  other->AddItem("old");
+  list->AddItem("x\xFF");
+  list->AddItem("y");
+  other->SetItems(list->Items());
+  list->Clear();
+  EXPECT_EQ(other->Items(), (Lines{"x\xFF", "y"}));
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_EQ(vcl::WidgetOf<QListView>(*other)->model()->rowCount(), 2);
+}
+
+TEST_F(ListBox, SetItemsFromItselfKeepsItsLines) {
+  list->AddItem("a");
+  list->AddItem("b");
+  list->SetItems(list->Items());
+  EXPECT_EQ(list->Items(), (Lines{"a", "b"}));
+}
+
+TEST_F(ListBox, TheViewFollowsEveryChange) {
+  const QAbstractItemModel* model = vcl::WidgetOf<QListView>(*list)->model();
+  list->AddItem("one");
+  list->AddItem("two");
+  EXPECT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(Shown(1), u"two"_qs);
+  list->Clear();
+  EXPECT_EQ(model->rowCount(), 0);
+}
+
+}  // namespace
