@@ -1,0 +1,109 @@
+// Reading a file by offset: what the reader opens, and what ReadAt delivers.
+#include "rtl/FileReader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "FixtureTree.h"
+
+namespace {
+
+using testing_support::TFixtureTree;
+
+class FileReader : public ::testing::Test {
+ protected:
+  FileReader() { tree.MapDrive('T'); }
+
+  TFixtureTree tree;
+  rtl::TFileReader reader;
+};
+
+TEST_F(FileReader, ReadsARegularFileByOffset) {
+  tree.WriteFile("dir/data.bin", "0123456789");
+  ASSERT_TRUE(reader.Open("T:\\dir\\data.bin"));
+  EXPECT_TRUE(reader.IsOpen());
+  char buffer[16] = {};
+  EXPECT_EQ(reader.ReadAt(3, buffer, 4), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "3456");
+  EXPECT_EQ(reader.ReadAt(0, buffer, 2), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "01");
+  // The end of the file cuts a read short.
+  EXPECT_EQ(reader.ReadAt(7, buffer, 16), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "789");
+  EXPECT_EQ(reader.ReadAt(10, buffer, 16), 0u);
+  EXPECT_EQ(reader.ReadAt(-1, buffer, 16), 0u);
+  reader.Close();
+  EXPECT_FALSE(reader.IsOpen());
+  EXPECT_EQ(reader.ReadAt(0, buffer, 4), 0u);
+}
+
+TEST_F(FileReader, ReadsPast4GiB) {
+  constexpr int64_t offset = (int64_t{1} << 32) + 5;
+  tree.WriteFile("big");
+  const int fd = ::open(tree.HostPath("big").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const bool sparse = ::ftruncate(fd, offset + 100) == 0 && ::pwrite(fd, "far", 3, offset) == 3;
+  ::close(fd);
+  if (!sparse) GTEST_SKIP() << "the file system keeps no sparse files past 4 GiB";
+  ASSERT_TRUE(reader.Open("T:\\big"));
+  char buffer[4] = {};
+  EXPECT_EQ(reader.ReadAt(offset - 1, buffer, 4), 4u);
+  EXPECT_EQ(std::string(buffer, 4), std::string("\0far", 4));
+}
+
+TEST_F(FileReader, OpensNothingButARegularFile) {
+  tree.WriteFile("real.txt", "text");
+  tree.MkDirs("dir");
+  tree.Fifo("pipe");
+  tree.Socket("sock");
+  tree.Symlink("real.txt", "link.txt");
+  tree.Symlink("missing.txt", "dangling");
+  tree.Symlink("/dev/null", "device");
+  const char* refused[] = {"T:\\missing.txt", "T:\\dir",      "T:\\pipe",   "T:\\sock",
+                           "T:\\link.txt",    "T:\\dangling", "T:\\device", "Q:\\real.txt"};
+  for (const char* path : refused) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(reader.Open(path));
+    EXPECT_FALSE(reader.IsOpen());
+  }
+  EXPECT_TRUE(reader.Open("T:\\real.txt"));
+}
+
+TEST_F(FileReader, AFifoWithAWriterIsRefusedWithoutBlocking) {
+  tree.Fifo("pipe");
+  // A writer that keeps the FIFO open; a reader that waited for data would block for good.
+  const int writer = ::open(tree.HostPath("pipe").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  EXPECT_FALSE(reader.Open("T:\\pipe"));
+  ::close(writer);
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+TEST_F(FileReader, LeavesNoDescriptorOpen) {
+  tree.WriteFile("a", "first");
+  tree.WriteFile("b", "second");
+  tree.Fifo("pipe");
+  const int before = OpenDescriptors();
+  for (int i = 0; i < 100; ++i) {
+    rtl::TFileReader other;
+    ASSERT_TRUE(other.Open("T:\\a"));
+    ASSERT_TRUE(reader.Open("T:\\a"));
+    ASSERT_TRUE(reader.Open("T:\\b"));  // Replaces the first.
+    ASSERT_FALSE(reader.Open("T:\\pipe"));
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+}  // namespace

@@ -1,0 +1,323 @@
+// Searching file contents: which files a search with a text reports, read through the real reader
+// and, end to end, through a TKvnFind over a fixture tree mapped as drive T.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FixtureTree.h"
+#include "SearchRecorder.h"
+#include "rtl/FileReader.h"
+#include "rtl/MainThread.h"
+#include "search/ContentScan.h"
+#include "search/FileContent.h"
+#include "search/KvnFind.h"
+
+namespace {
+
+using search::TKvnFind;
+using testing_support::TFixtureTree;
+using testing_support::TSearchRecorder;
+using Lines = std::vector<std::string>;
+
+constexpr int64_t KiB = 1024;
+constexpr int64_t GiB = int64_t{1} << 30;
+
+Lines Sorted(Lines lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Filler that holds none of the texts searched for.
+std::string Filler(std::size_t length) {
+  return std::string(length, '.');
+}
+
+std::string WithTextAt(std::size_t size, std::size_t offset, const std::string& text) {
+  std::string content = Filler(size);
+  content.replace(offset, text.size(), text);
+  return content;
+}
+
+// A sparse file of Size bytes holding Text at Offset; false when the file system cannot keep it
+// sparse (the caller skips then).
+bool WriteSparse(const std::string& path, int64_t Size, int64_t Offset, const std::string& Text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool written =
+      ::ftruncate(fd, Size) == 0 &&
+      ::pwrite(fd, Text.data(), Text.size(), Offset) == static_cast<ssize_t>(Text.size()) &&
+      ::fstat(fd, &info) == 0;
+  ::close(fd);
+  const bool sparse = written && info.st_size == Size && info.st_blocks * 512 < 64 * 1024 * KiB;
+  if (!sparse) ::unlink(path.c_str());
+  return sparse;
+}
+
+// A fixture tree in memory where the host has one: a hole in a sparse file there reads as the
+// shared zero page, where a disk's file system would first fill the page cache with zeros.
+std::unique_ptr<TFixtureTree> MemoryTree() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::optional<std::string> saved =
+      tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
+  if (::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
+  auto tree = std::make_unique<TFixtureTree>();
+  if (saved) {
+    ::setenv("TMPDIR", saved->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  return tree;
+}
+
+// Root opens every file, so the search runs meanwhile with the rights of the unprivileged user. The
+// change holds for every thread of the process, the worker's too, and root's rights come back.
+class TAsNobody {
+ public:
+  TAsNobody() : FDropped(::geteuid() == 0 && ::setegid(65534) == 0 && ::seteuid(65534) == 0) {}
+  ~TAsNobody() {
+    if (FDropped && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+  }
+  TAsNobody(const TAsNobody&) = delete;
+  TAsNobody& operator=(const TAsNobody&) = delete;
+  bool Unprivileged() const { return ::geteuid() != 0; }
+
+ private:
+  bool FDropped;
+};
+
+class ContentSearch : public ::testing::Test {
+ protected:
+  ContentSearch() : recorder(find) {
+    tree.MapDrive('T');
+    find.SetDrives("T");
+    find.SetFileMask("*");
+  }
+
+  Lines Found(const std::string& text, bool matchCase) {
+    find.SetContainingText(text);
+    find.SetCaseSensitive(matchCase);
+    recorder.Events.clear();
+    find.Start();
+    EXPECT_TRUE(recorder.RunToEnd());
+    EXPECT_EQ(recorder.Completions(), 1);
+    return Sorted(recorder.Found());
+  }
+
+  TFixtureTree tree;
+  TKvnFind find{nullptr};
+  TSearchRecorder recorder;
+};
+
+TEST_F(ContentSearch, ReportsEachFileThatHoldsTheTextOnce) {
+  tree.WriteFile("plain.txt", "the quick brown fox");
+  tree.WriteFile("caps.txt", "THE QUICK BROWN FOX");
+  tree.WriteFile("mixed.txt", "tHe QuIcK bRoWn FoX");
+  tree.WriteFile("many.txt", "fox, fox, fox and another fox");
+  tree.WriteFile("exact.txt", "fox");
+  tree.WriteFile("short.txt", "fo");
+  tree.WriteFile("binary.bin", std::string("\0\xFF"
+                                           "fox\0",
+                                           6));
+  tree.WriteFile("sub/deep.txt", "a fox below");
+  tree.WriteFile("small-accent.txt", "caf\xE9 au lait");
+  tree.WriteFile("capital-accent.txt", "CAF\xC9 AU LAIT");
+  const Lines anyCaseFox = {"T:\\binary.bin", "T:\\caps.txt",  "T:\\exact.txt",    "T:\\many.txt",
+                            "T:\\mixed.txt",  "T:\\plain.txt", "T:\\sub\\deep.txt"};
+  const struct {
+    std::string text;
+    bool matchCase;
+    Lines expected;
+  } cases[] = {
+      {"fox", false, anyCaseFox},
+      {"FoX", false, anyCaseFox},
+      {"fox",
+       true,
+       {"T:\\binary.bin", "T:\\exact.txt", "T:\\many.txt", "T:\\plain.txt", "T:\\sub\\deep.txt"}},
+      {"FOX", true, {"T:\\caps.txt"}},
+      {"quick brown", false, {"T:\\caps.txt", "T:\\mixed.txt", "T:\\plain.txt"}},
+      {"caf\xE9", false, {"T:\\small-accent.txt"}},
+      {"CAF\xC9", false, {"T:\\capital-accent.txt"}},
+      {"caf\xC9", true, {}},
+      {"nowhere", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("'" + c.text + "', match case " + std::to_string(c.matchCase));
+    EXPECT_EQ(Found(c.text, c.matchCase), Sorted(c.expected));
+  }
+}
+
+TEST_F(ContentSearch, FindsAnOccurrenceOnEitherSideOfAChunkBoundary) {
+  // Chunks of a 7-byte text: [0, 32767), [32760, 65527), [65520, 98287), ...
+  const std::string text = "needle!";
+  const std::size_t offsets[] = {0, 32759, 32760, 32761, 32763, 32766, 65524, 99993};
+  Lines expected;
+  for (const std::size_t offset : offsets) {
+    const std::string name = "at" + std::to_string(offset);
+    tree.WriteFile(name, WithTextAt(100000, offset, "NEEDLE!"));
+    expected.push_back("T:\\" + name);
+  }
+  // Two halves of the text on either side of the first boundary, one byte apart.
+  tree.WriteFile("split", WithTextAt(100000, 32762, "NEED.LE!"));
+  EXPECT_EQ(Found(text, false), Sorted(expected));
+  EXPECT_EQ(Found("NEEDLE!", true), Sorted(expected));
+}
+
+TEST_F(ContentSearch, TextsOfAChunkAndLongerAreFound) {
+  std::string text;
+  for (int i = 0; text.size() < 40000; ++i) text += "word" + std::to_string(i) + " ";
+  std::string upper = text;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  std::string almost = text;
+  almost.back() = '#';
+  const std::string nearlyChunk = text.substr(0, 32766);
+  tree.WriteFile("long", WithTextAt(150000, 70000, text));
+  tree.WriteFile("long-upper", WithTextAt(150000, 100000, upper));
+  tree.WriteFile("long-almost", WithTextAt(150000, 70000, almost));
+  tree.WriteFile("nearly-chunk", WithTextAt(200000, 150000, nearlyChunk));
+  EXPECT_EQ(Found(text, true), Lines({"T:\\long"}));
+  EXPECT_EQ(Found(text, false), Lines({"T:\\long", "T:\\long-upper"}));
+  EXPECT_EQ(Found(nearlyChunk, true), Lines({"T:\\long", "T:\\long-almost", "T:\\nearly-chunk"}));
+}
+
+TEST_F(ContentSearch, OnlyRegularFilesAreSearchedAndNothingHangs) {
+  tree.WriteFile("real.txt", "marker");
+  tree.Fifo("pipe");
+  tree.Socket("sock");
+  tree.Symlink("real.txt", "link.txt");
+  tree.Symlink("pipe", "link-to-pipe");
+  tree.Symlink("gone.txt", "dangling");
+  EXPECT_EQ(Found("marker", false), Lines({"T:\\real.txt"}));
+}
+
+TEST_F(ContentSearch, AFileThatCannotBeOpenedIsNeverReported) {
+  tree.WriteFile("open.txt", "secret");
+  tree.WriteFile("closed.txt", "secret");
+  ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(tree.HostPath("open.txt").c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(tree.HostPath("closed.txt").c_str(), 0), 0);
+  const TAsNobody nobody;
+  ASSERT_TRUE(nobody.Unprivileged());
+  EXPECT_EQ(Found("secret", true), Lines({"T:\\open.txt"}));
+}
+
+TEST_F(ContentSearch, FilesOf2GiBAndMoreAreSearchedWhole) {
+  const struct {
+    const char* name;
+    int64_t size;
+    int64_t offset;
+  } files[] = {
+      {"low-half-negative", 2 * GiB + 10, 100},
+      {"beyond-size-mod-4GiB", 4 * GiB + 1000, 2000},
+      {"past-4GiB", 4 * GiB + 64 * KiB, 4 * GiB + 100},
+  };
+  const auto big = MemoryTree();
+  big->MapDrive('U');
+  find.SetDrives("U");
+  Lines expected;
+  for (const auto& f : files) {
+    if (!WriteSparse(big->HostPath(f.name), f.size, f.offset, "big-marker"))
+      GTEST_SKIP() << "the file system keeps no sparse files of " << f.size << " bytes";
+    expected.push_back(std::string("U:\\") + f.name);
+  }
+  EXPECT_EQ(Found("big-marker", true), Sorted(expected));
+}
+
+TEST_F(ContentSearch, AStopEndsTheSearchAndTheNextStartRunsAlone) {
+  // Reading the whole of this file takes a while, so the stop most likely comes in the middle.
+  const auto big = MemoryTree();
+  big->MapDrive('U');
+  find.SetDrives("U");
+  if (!WriteSparse(big->HostPath("huge"), GiB / 4, GiB / 4 - 100, "first-text"))
+    GTEST_SKIP() << "the file system keeps no sparse files";
+  big->WriteFile("small", "second-text");
+  find.SetContainingText("first-text");
+  find.SetCaseSensitive(true);
+  find.Start();
+  ASSERT_TRUE(recorder.RunUntil([&] { return !recorder.Entered().empty(); }));
+  find.Stop();
+  find.SetContainingText("second-text");
+  find.Start();
+  ASSERT_TRUE(recorder.RunToEnd());
+  EXPECT_EQ(recorder.Events, Lines({"enter U:", "enter U:", "found U:\\small", "completed"}));
+}
+
+class FileHoldsText : public ::testing::Test {
+ protected:
+  FileHoldsText() { tree.MapDrive('T'); }
+
+  // Searches the file as if the listing had recorded Size bytes.
+  bool Holds(
+      const std::string& content, int64_t size, const std::string& text,
+      const std::function<bool()>& stopped = [] { return false; }) {
+    tree.WriteFile("file", content);
+    rtl::TFileReader file;
+    EXPECT_TRUE(file.Open("T:\\file"));
+    return search::FileHoldsText(file, size, search::TTextScanner(text, true), stopped);
+  }
+
+  TFixtureTree tree;
+};
+
+TEST_F(FileHoldsText, AFileThatGrewIsSearchedOnlyOverItsRecordedSize) {
+  const std::string content = WithTextAt(50000, 40000, "tail-text");
+  EXPECT_FALSE(Holds(content, 40000, "tail-text"));
+  EXPECT_FALSE(Holds(content, 40008, "tail-text"));
+  EXPECT_TRUE(Holds(content, 40009, "tail-text"));
+  EXPECT_TRUE(Holds(content, 50000, "tail-text"));
+}
+
+TEST_F(FileHoldsText, AFileThatShrankIsSearchedOnlyOverTheBytesDelivered) {
+  // Beyond a short read the buffer holds zeros, or what an earlier chunk left: here "cd", which
+  // would complete the "ab" at the end of the file.
+  const std::string zeros(4, '\0');
+  std::string stale = WithTextAt(40000, 39998, "ab");
+  stale.replace(7240, 2, "cd");
+  const struct {
+    const char* what;
+    std::string content;
+    int64_t recorded;
+    std::string text;
+    bool expected;
+  } cases[] = {
+      {"the text in what is left", WithTextAt(1000, 500, "still-here"), 5000, "still-here", true},
+      {"zeros in a short single chunk", Filler(1000), 5000, zeros, false},
+      {"what an earlier chunk left", stale, 100000, "abcd", false},
+      {"an empty file", "", 100000, zeros, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Holds(c.content, c.recorded, c.text), c.expected);
+  }
+}
+
+TEST_F(FileHoldsText, AStopIsHeededBeforeEveryChunk) {
+  // Chunks start at 0, 32760, 65520 and 98280; the text lies in the third alone.
+  const std::string content = WithTextAt(100000, 70000, "late-text");
+  for (int stopAt = 1; stopAt <= 3; ++stopAt) {
+    SCOPED_TRACE("stop at check " + std::to_string(stopAt));
+    int checks = 0;
+    EXPECT_FALSE(Holds(content, 100000, "late-text", [&] { return ++checks == stopAt; }));
+    EXPECT_EQ(checks, stopAt);
+  }
+  int checks = 0;
+  EXPECT_TRUE(Holds(content, 100000, "late-text", [&] { return ++checks > 3; }));
+  EXPECT_EQ(checks, 3);
+}
+
+}  // namespace
