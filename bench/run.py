@@ -44,9 +44,6 @@ def load_tree_maker():
     return module
 
 
-# ---- Running a command and reading what it found -------------------------------------------
-
-
 class Measured:
     def __init__(self, seconds, cpu, found):
         self.seconds, self.cpu, self.found = seconds, cpu, found
@@ -123,9 +120,6 @@ def nameable(paths):
     return {p for p in paths if b"\\" not in p}
 
 
-# ---- The commands of each comparison ---------------------------------------------------------
-
-
 def env_c():
     env = dict(os.environ)
     env["LC_ALL"] = "C"  # grep folds only A-Z then, as our engine does.
@@ -195,9 +189,6 @@ def window_tools(driver, window, root, mask, text=None, case=False):
     shown.env, shown.peer = env, True
     headless.self_timed = shown.self_timed = True
     return [headless, shown]
-
-
-# ---- One comparison: warm-up, interleaved rounds, set checks ---------------------------------
 
 
 class Comparison:
@@ -305,9 +296,6 @@ class Comparison:
         }
 
 
-# ---- Trees -------------------------------------------------------------------------------------
-
-
 class Tree:
     def __init__(self, name, root, manifest=None):
         self.name, self.root, self.manifest = name, root, manifest
@@ -322,7 +310,11 @@ def open_tree(name, seed, maker):
     if name == "usr":
         return Tree("usr", "/usr")
     if os.path.isdir(name):
-        return Tree(os.path.basename(name.rstrip("/")), os.path.abspath(name).rstrip("/"))
+        root = os.path.abspath(name).rstrip("/")
+        # grep's --exclude-dir also skips a root of that name, which our engine walks.
+        if os.path.basename(root).startswith("."):
+            sys.exit(f"a hidden directory cannot be the root of the comparison: {root}")
+        return Tree(os.path.basename(root), root)
     with open(maker.make_tree(name, seed, maker.bench_dir())) as f:
         manifest = json.load(f)
     return Tree(name, manifest["root"], manifest)
@@ -389,9 +381,6 @@ def memory_rows(trees, driver, needle_of):
             rows.append({"tree": tree.name, "entries": entries, "search": label,
                          "peak_rss_kib": rss, "hits": len(records(stdout)), "exit": code})
     return rows
-
-
-# ---- Building and reporting --------------------------------------------------------------------
 
 
 def build(build_dir, with_window):
