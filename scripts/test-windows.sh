@@ -23,6 +23,8 @@ jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 # A persistent wineserver spares every test program Wine's start-up.
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   wineserver -p
+  # Wine'"'"'s own services start once, here, rather than in a race between the first tests.
+  wineboot >/dev/null 2>&1
   status=0
   ctest --test-dir build/win32 -j "$1" --output-on-failure || status=$?
   wineserver -k
