@@ -6,11 +6,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "rtl/Object.h"
 #include "vcl/Button.h"
@@ -51,7 +54,9 @@ template <class TFormClass>
 struct TControlRow {
   TControlSpec Spec;
   TControlField<TFormClass> Field;
-  THandler<TFormClass> OnClick = nullptr;  // Buttons only.
+  // Buttons only. (An optional rather than a null pointer: GCC's -fsanitize=undefined cannot
+  // compare member function pointers in constant expressions.)
+  std::optional<THandler<TFormClass>> OnClick = std::nullopt;
 };
 
 template <class TFormClass>
@@ -95,8 +100,8 @@ void LoadLayout(TFormClass& Form, const TFormLayout<TFormClass>& Layout) {
           Form.*field = static_cast<TFieldType>(&control);
         },
         row.Field);
-    if (row.OnClick != nullptr)
-      static_cast<TButton&>(control).SetOnClick(std::bind_front(row.OnClick, &Form));
+    if (row.OnClick)
+      static_cast<TButton&>(control).SetOnClick(std::bind_front(*row.OnClick, &Form));
   }
   builder.Finish();
   if (Layout.OnCreate != nullptr) Form.SetOnCreate(std::bind_front(Layout.OnCreate, &Form));
@@ -114,7 +119,7 @@ constexpr bool LayoutIsConsistent(std::span<const TControlRow<TFormClass>> Rows)
   for (std::size_t i = 0; i < Rows.size(); ++i) {
     const TControlSpec& spec = Rows[i].Spec;
     if (Rows[i].Field.index() != static_cast<std::size_t>(spec.Kind)) return false;
-    if (Rows[i].OnClick != nullptr && spec.Kind != TControlKind::Button) return false;
+    if (Rows[i].OnClick && spec.Kind != TControlKind::Button) return false;
     if (index_of(spec.Name) != i) return false;
     if (!spec.Parent.empty()) {
       const std::size_t parent = index_of(spec.Parent);

@@ -19,6 +19,12 @@ import time
 import pyatspi
 
 CAPTION = "Korvane File Finder Component Example"
+# A list box shows its lines as a table of one column.
+LIST_ROLE = "table"
+
+
+def lines_of(list_box):
+    return [cell.name for cell in list_box if cell is not None and cell.getRoleName() == "table cell"]
 
 
 class Failure(Exception):
@@ -131,18 +137,17 @@ def search_a_tree(finder, tree, screenshot):
 
     finder.type_into(finder.control("text", "Paths to search:"), path)
     finder.click(finder.control("push button", "Add", index=1))
-    paths = finder.control("list", "Paths to search:")
-    wait_for(lambda: paths.childCount == 1, "the path in the list")
-    check(paths.getChildAtIndex(0).name == path, "the typed path added to the paths list")
+    paths = finder.control(LIST_ROLE, "Paths to search:")
+    wait_for(lambda: lines_of(paths) == [path], "the typed path in the paths list")
     finder.type_into(finder.control("text", "Filemask:"), "*.txt")
     finder.type_into(finder.control("text", "Text:"), "")
 
     start = finder.control("push button", "Start")
-    results = finder.control("list", "Results:")
+    results = finder.control(LIST_ROLE, "Results:")
     finder.click(start)
-    wait_for(lambda: results.childCount == len(expected), "the results")
+    wait_for(lambda: len(lines_of(results)) == len(expected), "the results")
     wait_for(lambda: finder.enabled(start), "the search to end")
-    lines = sorted(results.getChildAtIndex(i).name for i in range(results.childCount))
+    lines = sorted(lines_of(results))
     check(lines == expected, f"results read back: {lines}")
     label = finder.control("label", "Searching in: " + path + "\\sub\\deep")
     check(label is not None, "the last directory searched shown in the label")

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
-#include <QListView>
+#include <QAbstractItemView>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +24,7 @@ class ListBox : public ::testing::Test {
   }
 
   QString Shown(int Row) const {
-    const QAbstractItemModel* model = vcl::WidgetOf<QListView>(*list)->model();
+    const QAbstractItemModel* model = vcl::WidgetOf<QAbstractItemView>(*list)->model();
     return model->data(model->index(Row, 0), Qt::DisplayRole).toString();
   }
 
@@ -80,7 +80,7 @@ TEST_F(ListBox, SetItemsReplacesEveryLineWithACopy) {
   list->Clear();
   EXPECT_EQ(other->Items(), (Lines{"x\xFF", "y"}));
   EXPECT_EQ(list->Count(), 0);
-  EXPECT_EQ(vcl::WidgetOf<QListView>(*other)->model()->rowCount(), 2);
+  EXPECT_EQ(vcl::WidgetOf<QAbstractItemView>(*other)->model()->rowCount(), 2);
 }
 
 TEST_F(ListBox, SetItemsFromItselfKeepsItsLines) {
@@ -91,7 +91,7 @@ TEST_F(ListBox, SetItemsFromItselfKeepsItsLines) {
 }
 
 TEST_F(ListBox, TheViewFollowsEveryChange) {
-  const QAbstractItemModel* model = vcl::WidgetOf<QListView>(*list)->model();
+  const QAbstractItemModel* model = vcl::WidgetOf<QAbstractItemView>(*list)->model();
   list->AddItem("one");
   list->AddItem("two");
   EXPECT_EQ(model->rowCount(), 2);

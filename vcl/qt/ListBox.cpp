@@ -1,33 +1,27 @@
 #include "vcl/ListBox.h"
 
-#include <QListView>
 #include <utility>
 
 #include "vcl/qt/LinesModel.h"
+#include "vcl/qt/LinesView.h"
 #include "vcl/qt/Peer.h"
 
 namespace vcl {
 
 // The model is the view's child, so it lives exactly as long as the view.
-static QListView* MakeListView() {
-  auto* view = new QListView;
+static TLinesView* MakeLinesView() {
+  auto* view = new TLinesView;
   auto* model = new TLinesModel;
   model->setParent(view);
   view->setModel(model);
-  // Every line has the height of the first, which keeps a million lines quick to lay out.
-  view->setUniformItemSizes(true);
-  view->setSelectionMode(QAbstractItemView::SingleSelection);
-  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view->setTextElideMode(Qt::ElideNone);
-  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   return view;
 }
 
 static TLinesModel& ModelOf(const TListBox& ListBox) {
-  return *static_cast<TLinesModel*>(WidgetOf<QListView>(ListBox)->model());
+  return *static_cast<TLinesModel*>(WidgetOf<TLinesView>(ListBox)->model());
 }
 
-TListBox::TListBox(rtl::TComponent* AOwner) : TWinControl(AOwner, MakePeer(MakeListView())) {}
+TListBox::TListBox(rtl::TComponent* AOwner) : TWinControl(AOwner, MakePeer(MakeLinesView())) {}
 
 const std::vector<std::string>& TListBox::Items() const {
   return ModelOf(*this).Lines();
