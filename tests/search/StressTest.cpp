@@ -141,8 +141,14 @@ class TOracle {
 };
 
 std::size_t CountEntries(const char* Directory) {
+#ifdef _WIN32
+  // Windows has no /proc (under Wine it would count Wine's own): no threads or descriptors there.
+  static_cast<void>(Directory);
+  return 0;
+#else
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(Directory),
                                                 std::filesystem::directory_iterator()));
+#endif
 }
 
 class TStressDriver {
