@@ -54,9 +54,13 @@ TEST(Application, ServesCallsWhileAModalDialogRuns) {
 }
 
 TEST(Application, ClosingTheMainFormEndsRunWithExitCodeZero) {
-  vcl::TForm* form = nullptr;
-  vcl::Application->CreateForm(form);
-  ASSERT_EQ(vcl::Application->MainForm(), form);
+  // The first form made is the main form for the rest of the program, also when this test
+  // runs again in the same program.
+  vcl::TForm* form = vcl::Application->MainForm();
+  if (form == nullptr) {
+    vcl::Application->CreateForm(form);
+    ASSERT_EQ(vcl::Application->MainForm(), form);
+  }
   bool shown = false;
   // As the window system asks when the title bar's close button is pressed.
   QTimer::singleShot(0, [&] {
