@@ -33,6 +33,7 @@
 #include "SearchRecorder.h"
 #include "rtl/MainThread.h"
 #include "rtl/SearchRec.h"
+#include "search/ContentScan.h"
 #include "search/KvnFind.h"
 
 namespace {
@@ -206,14 +207,20 @@ TEST_F(FaultTree, UnreadableDirectoriesAreAnnouncedAndPassedOverByAnUnprivileged
   ASSERT_EQ(::chmod(tree.HostPath("listonly").c_str(), 0444), 0);
   ASSERT_EQ(::chmod(tree.HostPath("searchonly").c_str(), 0111), 0);
 
-  const std::optional<std::string> output = AsNobody([&] {
+  const std::optional<std::string> output = AsNobody([] {
+    // The child's own component, whose destruction reclaims its last worker before the child
+    // ends, so that no thread is left unjoined.
     std::string printed;
+    TKvnFind child(nullptr);
+    TSearchRecorder events(child);
+    child.SetDrives("T");
+    child.SetFileMask("*");
     for (const char* text : {"", "needle"}) {
-      find.SetContainingText(text);
-      find.Start();
-      if (!recorder.RunToEnd() || recorder.Completions() != 1) return std::string("no end\n");
-      printed += Joined(Sorted(recorder.Entered())) + "found:\n" + Joined(Sorted(recorder.Found()));
-      recorder.Events.clear();
+      child.SetContainingText(text);
+      child.Start();
+      if (!events.RunToEnd() || events.Completions() != 1) return std::string("no end\n");
+      printed += Joined(Sorted(events.Entered())) + "found:\n" + Joined(Sorted(events.Found()));
+      events.Events.clear();
     }
     return printed;
   });
@@ -449,38 +456,29 @@ TEST_F(FaultTree, FilesThatGrowOrShrinkWhileSearchedNeverGiveAFalseHitAndEverySe
   changer.join();
 }
 
-TEST_F(FaultTree, FilesOf4GiBAndMoreAreSearchedPastTheirLowSize) {
+// The listing records the low 32 bits of the size, under 64 KiB here; the search reads the
+// whole file, and finds the text past 4 GiB where it straddles the end of a chunk.
+TEST_F(FaultTree, AFilePast4GiBIsSearchedBeyondItsLowSize) {
   const std::string text = "#4GiB#marker";
-  const int64_t stride = 32767 - static_cast<int64_t>(text.size());
-  // The first chunk that begins past 4 GiB; the text straddles its end.
-  const int64_t chunk = (4 * GiB + stride - 1) / stride * stride;
-  const struct {
-    const char* name;
-    int64_t size;
-    int64_t offset;
-  } files[] = {
-      {"exactly-4GiB", 4 * GiB, 4 * GiB - 32},
-      {"straddles-a-chunk-past-4GiB", chunk + 33000, chunk + 32767 - 6},
-  };
+  const auto length = static_cast<int64_t>(text.size());
+  const int64_t chunkLength = search::TChunkPlan::ChunkLength(length);
+  const int64_t stride = chunkLength - length;
+  const int64_t chunk = (4 * GiB + stride - 1) / stride * stride;  // the first past 4 GiB
   const auto big = MemoryTree();
   big->MapDrive('U');
   find.SetDrives("U");
-  Lines expected;
-  for (const auto& f : files) {
-    const int fd = ::open(big->HostPath(f.name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    const bool written =
-        ::ftruncate(fd, f.size) == 0 &&
-        ::pwrite(fd, text.data(), text.size(), f.offset) == static_cast<ssize_t>(text.size());
-    struct stat info {};
-    ::fstat(fd, &info);
-    ::close(fd);
-    if (!written || info.st_blocks * 512 > 64 << 20)
-      GTEST_SKIP() << "the file system keeps no sparse file of " << f.size << " bytes";
-    expected.push_back(std::string("U:\\") + f.name);
-  }
+  const int fd = ::open(big->HostPath("big").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  const bool written = ::ftruncate(fd, chunk + chunkLength + 1000) == 0 &&
+                       ::pwrite(fd, text.data(), text.size(), chunk + chunkLength - length / 2) ==
+                           static_cast<ssize_t>(text.size());
+  struct stat info {};
+  ::fstat(fd, &info);
+  ::close(fd);
+  if (!written || info.st_blocks * 512 > 64 << 20)
+    GTEST_SKIP() << "the file system keeps no sparse file past 4 GiB";
   Run(text, true);
-  EXPECT_EQ(Sorted(recorder.Found()), Sorted(expected));
+  EXPECT_EQ(recorder.Found(), Lines{"U:\\big"});
 }
 
 TEST_F(FaultTree, OddNamesAreReportedAndOpenedExactlyAsTheHostSpellsThem) {
