@@ -1,6 +1,7 @@
 // Drives the running finder window from outside, through the messages that a user's typing and
 // clicks produce. "search": fills the fields, adds a path, presses Start, waits until the search
 // has ended and prints the results, one line each, then the directory label. "exit": presses Exit.
+// "dismiss TITLE": prints the message of the error box of that title and closes it.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,10 +39,29 @@ std::string Text(HWND Window) {
   return text;
 }
 
+// Waits for the box, as the system's message box makes it (dialog class "#32770").
+int Dismiss(const char* Title) {
+  HWND box = nullptr;
+  for (int tries = 0; box == nullptr && tries < 300; ++tries) {
+    box = FindWindowA("#32770", Title);
+    if (box == nullptr) Sleep(100);
+  }
+  if (box == nullptr) {
+    std::fprintf(stderr, "no error box \"%s\" appeared\n", Title);
+    return 2;
+  }
+  char message[1024] = {};
+  GetDlgItemTextA(box, 0xFFFF, message, sizeof message);  // the box's text has this id
+  std::printf("%s\n", message);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string phase = argc > 1 ? argv[1] : "";
+  if (phase == "dismiss" && argc > 2) return Dismiss(argv[2]);
   HWND form = nullptr;
   for (int tries = 0; form == nullptr && tries < 300; ++tries) {
     form = FindWindowA(nullptr, "Korvane File Finder Component Example");
