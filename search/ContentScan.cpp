@@ -70,33 +70,34 @@ int MatchRank(char c, bool MatchCase) {
   return std::max(ByteRank[u], ByteRank[u - 32]);
 }
 
-// The first byte in [First, Last) that equals Lower once bit 5 is set, that is Lower or its
-// capital; Lower must be a-z.
-const char* FindLetter(const char* First, const char* Last, char Lower) {
-#if defined(__SSE2__) || defined(_M_X64)
-  const __m128i caseBit = _mm_set1_epi8(0x20);
-  const __m128i wanted = _mm_set1_epi8(Lower);
-  for (; Last - First >= 16; First += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(First));
-    const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, caseBit), wanted));
-    if (hits != 0) return First + std::countr_zero(static_cast<unsigned>(hits));
-  }
-#endif
-  for (; First != Last; ++First)
-    if ((*First | 0x20) == Lower) return First;
-  return Last;
-}
-
 }  // namespace
 
 TTextScanner::TTextScanner(std::string_view Text, bool MatchCase)
     : FText(Text), FMatchCase(MatchCase) {
   if (!FMatchCase) std::transform(FText.begin(), FText.end(), FText.begin(), Fold);
-  for (std::size_t i = 1; i < FText.size(); ++i)
-    if (MatchRank(FText[i], FMatchCase) < MatchRank(FText[FRareIndex], FMatchCase)) FRareIndex = i;
   if (FText.empty()) return;
-  FRareByte = FText[FRareIndex];
-  FRareIsLetter = !FMatchCase && IsLower(static_cast<unsigned char>(FRareByte));
+  const auto rank = [this](std::size_t i) { return MatchRank(FText[i], FMatchCase); };
+  std::size_t rare1 = 0;
+  for (std::size_t i = 1; i < FText.size(); ++i)
+    if (rank(i) < rank(rare1)) rare1 = i;
+  std::size_t rare2 = rare1 == 0 && FText.size() > 1 ? 1 : 0;
+  for (std::size_t i = 0; i < FText.size(); ++i)
+    if (i != rare1 && rank(i) < rank(rare2)) rare2 = i;
+  FRare1 = ByteTest(rare1);
+  FRare2 = ByteTest(rare2);
+}
+
+TTextScanner::TByteTest TTextScanner::ByteTest(std::size_t Index) const {
+  const auto value = static_cast<unsigned char>(FText[Index]);
+  const bool eitherCase = !FMatchCase && IsLower(value);
+  return {Index, value, static_cast<unsigned char>(eitherCase ? 0x20 : 0)};
+}
+
+bool TTextScanner::PairMatchesAt(const char* Start) const {
+  const auto passes = [Start](const TByteTest& test) {
+    return (static_cast<unsigned char>(Start[test.Index]) | test.Mask) == test.Value;
+  };
+  return passes(FRare1) && passes(FRare2);
 }
 
 bool TTextScanner::MatchesAt(const char* Start) const {
@@ -109,23 +110,33 @@ bool TTextScanner::MatchesAt(const char* Start) const {
 std::size_t TTextScanner::Find(std::string_view Data) const {
   if (FText.size() > Data.size()) return std::string_view::npos;
   if (FText.empty()) return 0;
-  // Only where a whole occurrence fits: the rare byte of a start position s lies at s + FRareIndex.
-  const char* first = Data.data() + FRareIndex;
-  const char* const last = Data.data() + (Data.size() - FText.size()) + FRareIndex + 1;
-  while (first != last) {
-    const char* hit;
-    if (FRareIsLetter) {
-      hit = FindLetter(first, last, FRareByte);
-    } else {
-      hit = static_cast<const char*>(
-          std::memchr(first, FRareByte, static_cast<std::size_t>(last - first)));
-      if (hit == nullptr) hit = last;
+  const char* const data = Data.data();
+  // The start positions at which a whole occurrence fits.
+  const std::size_t starts = Data.size() - FText.size() + 1;
+  std::size_t start = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+  // Sixteen start positions at a time: the two rare bytes are tested together, and the whole text
+  // is compared only where both pass.
+  const auto splat = [](unsigned char byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
+  const __m128i mask1 = splat(FRare1.Mask), value1 = splat(FRare1.Value);
+  const __m128i mask2 = splat(FRare2.Mask), value2 = splat(FRare2.Value);
+  const auto load = [](const char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  };
+  for (; start + 16 <= starts; start += 16) {
+    const __m128i pass1 =
+        _mm_cmpeq_epi8(_mm_or_si128(load(data + start + FRare1.Index), mask1), value1);
+    const __m128i pass2 =
+        _mm_cmpeq_epi8(_mm_or_si128(load(data + start + FRare2.Index), mask2), value2);
+    for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(pass1, pass2)));
+         hits != 0; hits &= hits - 1) {
+      const std::size_t candidate = start + static_cast<std::size_t>(std::countr_zero(hits));
+      if (MatchesAt(data + candidate)) return candidate;
     }
-    if (hit == last) break;
-    const char* start = hit - FRareIndex;
-    if (MatchesAt(start)) return static_cast<std::size_t>(start - Data.data());
-    first = hit + 1;
   }
+#endif
+  for (; start < starts; ++start)
+    if (PairMatchesAt(data + start) && MatchesAt(data + start)) return start;
   return std::string_view::npos;
 }
 

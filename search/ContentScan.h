@@ -46,9 +46,10 @@ class TChunkPlan {
 };
 
 // Finds a text in bytes, exactly or with the letters A-Z folded to a-z on both sides (every other
-// byte, accented letters included, matches only itself). It leads with the text's rarest byte, by a
-// static table of how often bytes occur in ordinary files, and compares the whole text only where
-// that byte (in either case, when folding) is found.
+// byte, accented letters included, matches only itself). It tests the text's two rarest bytes, by a
+// static table of how often bytes occur in ordinary files, at their places for many start
+// positions at once (a folded letter in either case), and compares the whole text only where both
+// pass.
 class TTextScanner {
  public:
   TTextScanner(std::string_view Text, bool MatchCase);
@@ -59,14 +60,22 @@ class TTextScanner {
   std::size_t Length() const { return FText.size(); }
 
  private:
+  // The text's byte at Index as a test of a data byte c: (c | Mask) == Value, where Mask is 0x20
+  // for a letter that matches in either case and 0 otherwise.
+  struct TByteTest {
+    std::size_t Index = 0;
+    unsigned char Value = 0;
+    unsigned char Mask = 0;
+  };
+
+  TByteTest ByteTest(std::size_t Index) const;
+  bool PairMatchesAt(const char* Start) const;
   bool MatchesAt(const char* Start) const;
 
   std::string FText;  // Folded unless FMatchCase.
   bool FMatchCase;
-  std::size_t FRareIndex = 0;
-  char FRareByte = 0;
-  bool FRareIsLetter =
-      false;  // Case-blind only: the rare byte is a-z and also matches its capital.
+  TByteTest FRare1;
+  TByteTest FRare2;
 };
 
 }  // namespace search

@@ -12,6 +12,8 @@ namespace rtl {
 
 static_assert(sizeof(off_t) >= 8, "files of 2 GiB and more need 64-bit file offsets");
 
+constexpr off_t SequentialAdviceSize = off_t{1} << 20;
+
 bool TFileReader::Open(const std::string& WindowsPath) {
   Close();
   const std::optional<std::string> path = HostPath(WindowsPath);
@@ -25,7 +27,9 @@ bool TFileReader::Open(const std::string& WindowsPath) {
     ::close(fd);
     return false;
   }
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // A wider read-ahead pays for a long file; for a short one the advice would cost more than it
+  // saves.
+  if (info.st_size >= SequentialAdviceSize) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   FHandle = fd;
   return true;
 }

@@ -84,6 +84,13 @@ TEST(ChunkPlan, CoversEveryOccurrenceAndEnds) {
   }
 }
 
+// Scans a copy of Data in a buffer of exactly its size, so that a read past its end is a fault that
+// the address sanitizer reports, not a look at a string's terminator.
+std::size_t FindIn(const TTextScanner& Scanner, const std::string& Data) {
+  const std::vector<char> exact(Data.begin(), Data.end());
+  return Scanner.Find(std::string_view(exact.data(), exact.size()));
+}
+
 struct TFindCase {
   const char* What;
   std::string Data;
@@ -119,7 +126,7 @@ TEST(TextScanner, FindsTheFirstOccurrence) {
   };
   for (const TFindCase& c : cases) {
     SCOPED_TRACE(c.What);
-    EXPECT_EQ(TTextScanner(c.Text, c.MatchCase).Find(c.Data), c.Expected);
+    EXPECT_EQ(FindIn(TTextScanner(c.Text, c.MatchCase), c.Data), c.Expected);
   }
 }
 
@@ -177,7 +184,7 @@ TEST(TextScanner, AgreesWithANaiveSearch) {
       for (const bool matchCase : {true, false}) {
         const std::size_t expected =
             matchCase ? data.find(text) : FoldNaive(data).find(FoldNaive(text));
-        ASSERT_EQ(TTextScanner(text, matchCase).Find(data), expected)
+        ASSERT_EQ(FindIn(TTextScanner(text, matchCase), data), expected)
             << "text '" << text << "' in '" << data << "', match case " << matchCase;
       }
     }
