@@ -2,12 +2,13 @@
 // from inside a modal loop, and runs until its main form closes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
 #include <QWindow>
-#include <atomic>
-#include <thread>
 
 #include "EventLoop.h"
 #include "WorkerThread.h"

@@ -2,9 +2,10 @@
 // put it, else a small sans face standing in.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QFile>
 #include <QFontInfo>
-#include <memory>
 
 #include "vcl/Form.h"
 #include "vcl/qt/Peer.h"

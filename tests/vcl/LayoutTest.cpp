@@ -3,12 +3,13 @@
 // by the Tab key in tab order, each panel's controls in their turn. Broken tables fail to compile.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTest>
-#include <QWidget>
 #include <array>
 #include <string>
 #include <vector>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
 
 #include "Drive.h"
 #include "vcl/Layout.h"

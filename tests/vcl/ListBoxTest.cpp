@@ -2,11 +2,12 @@
 // it can be, and reads back unchanged, so that it still names its file.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemModel>
-#include <QAbstractItemView>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 
 #include "vcl/Form.h"
 #include "vcl/ListBox.h"

@@ -3,12 +3,13 @@
 // (Alone in its program: after the loop has been told to end, no later loop would run.)
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
-#include <stdexcept>
-#include <string>
 
 #include "WorkerThread.h"
 

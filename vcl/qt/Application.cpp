@@ -1,8 +1,5 @@
 #include "vcl/Application.h"
 
-#include <QApplication>
-#include <QFileInfo>
-#include <QMessageBox>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
 
 #include "rtl/MainThread.h"
 #include "vcl/qt/Fonts.h"

@@ -2,9 +2,10 @@
 // decoded for display. Appending a line costs one row insertion, whatever the count.
 #pragma once
 
-#include <QAbstractListModel>
 #include <string>
 #include <vector>
+
+#include <QAbstractListModel>
 
 namespace vcl {
 

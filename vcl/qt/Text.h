@@ -2,8 +2,9 @@
 // characters.
 #pragma once
 
-#include <QString>
 #include <string>
+
+#include <QString>
 
 namespace vcl {
 
