@@ -11,7 +11,8 @@
 
 namespace search {
 
-// The largest chunk for any text shorter than half of it.
+// The largest chunk for a text of up to half its length; a longer text gets chunks of twice its
+// own length.
 constexpr int64_t LargestChunk = 32767;
 
 struct TChunk {
