@@ -63,9 +63,13 @@ int main(int argc, char** argv) {
   const std::string phase = argc > 1 ? argv[1] : "";
   if (phase == "dismiss" && argc > 2) return Dismiss(argv[2]);
   HWND form = nullptr;
+  // The window has its caption before its controls are made; it is shown once they all are.
   for (int tries = 0; form == nullptr && tries < 300; ++tries) {
     form = FindWindowA(nullptr, "Korvane File Finder Component Example");
-    if (form == nullptr) Sleep(100);
+    if (form == nullptr || !IsWindowVisible(form)) {
+      form = nullptr;
+      Sleep(100);
+    }
   }
   if (form == nullptr) {
     std::fprintf(stderr, "the finder window did not appear\n");
