@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
 # Runs the engine, host-layer and window tests, and the replay of the fuzz targets' kept inputs,
 # under AddressSanitizer + UndefinedBehaviorSanitizer (with its leak check), ThreadSanitizer and
-# LeakSanitizer on its own. Any report fails the run; the only suppressions, for third-party code,
-# are in scripts/sanitizers/. Usage: scripts/sanitize.sh [asan] [tsan] [lsan]
+# LeakSanitizer on its own. Any report fails the run; the only suppressions are ThreadSanitizer's
+# for Qt, in scripts/sanitizers/tsan.supp. Usage: scripts/sanitize.sh [asan] [tsan] [lsan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build window
-suppressions=$PWD/scripts/sanitizers
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
-export LSAN_OPTIONS=suppressions=$suppressions/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/sanitizers/tsan.supp
 jobs=$(nproc)
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(asan tsan lsan)
