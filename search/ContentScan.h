@@ -70,6 +70,11 @@ class TTextScanner {
   };
 
   TByteTest ByteTest(std::size_t Index) const;
+  // Moves Start over blocks of sixteen start positions (below Starts) in none of which both rare
+  // bytes pass. It stops at the first block where some do, with those starts as bits in Hits, or
+  // where fewer than sixteen starts are left (or the host has no vector instructions), Hits 0.
+  std::size_t SkipBlocks(const char* Data, std::size_t Start, std::size_t Starts,
+                         unsigned& Hits) const;
   bool PairMatchesAt(const char* Start) const;
   bool MatchesAt(const char* Start) const;
 
