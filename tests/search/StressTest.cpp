@@ -380,14 +380,21 @@ class TStressDriver {
       const std::string which = "search " + std::to_string(i) + ": ";
       if (search.Completions > 1) Fail(which + "completed more than once");
       if (search.Completions == 0 && !search.Stopped) Fail(which + "neither stopped nor completed");
+      const auto [entered, found] = FOracle.Expected(search.Settings);
+      const Lines searchEntered = Sorted(search.Entered), searchFound = Sorted(search.Found);
       if (search.Completions == 0) {
+        // A stopped search delivered a part of what it would have, and nothing twice.
         ++FTally.Stopped;
+        if (!std::includes(entered.begin(), entered.end(), searchEntered.begin(),
+                           searchEntered.end()))
+          Fail(which + "entered what its settings do not name, or entered it twice");
+        if (!std::includes(found.begin(), found.end(), searchFound.begin(), searchFound.end()))
+          Fail(which + "found what its settings do not name, or found it twice");
         continue;
       }
       ++FTally.Completed;
-      const auto [entered, found] = FOracle.Expected(search.Settings);
-      if (Sorted(search.Entered) != entered) Fail(which + "did not enter what its settings name");
-      if (Sorted(search.Found) != found) Fail(which + "did not find what its settings name");
+      if (searchEntered != entered) Fail(which + "did not enter what its settings name");
+      if (searchFound != found) Fail(which + "did not find what its settings name");
     }
     const std::size_t descriptors = CountEntries("/proc/self/fd");
     if (descriptors != FDescriptorsAtRest)
