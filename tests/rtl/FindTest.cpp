@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,7 +181,11 @@ TEST_F(Find, VirtualFileSystemMountPointsAreSystemEntriesHoweverTheRootIsReached
   std::map<std::string, int> top = AttributesOf(List("R:\\*", rtl::faAnyFile));
   for (auto& [name, attributes] : top) attributes &= ~rtl::faReadOnly;
   EXPECT_EQ(top.at("proc"), rtl::faDirectory | rtl::faSysFile);
-  EXPECT_EQ(top.at("sys"), rtl::faDirectory | rtl::faSysFile);
+  // A minimal root (a container, a chroot) may leave /sys unmounted; it is then a plain directory.
+  struct statfs sys {};
+  constexpr long sysfsMagic = 0x62656572;
+  if (statfs("/sys", &sys) == 0 && sys.f_type == sysfsMagic)
+    EXPECT_EQ(top.at("sys"), rtl::faDirectory | rtl::faSysFile);
   EXPECT_EQ(top.at("etc"), rtl::faDirectory);
   const Names walked = NamesOf(List("R:\\*", rtl::faDirectory, TFindDetail::NameAndKind));
   EXPECT_EQ(std::count(walked.begin(), walked.end(), "proc"), 0);
