@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "rtl/FileReader.h"
 #include "search/ContentScan.h"
@@ -12,8 +13,9 @@
 namespace search {
 
 // Stopped is asked before each chunk (a paused caller waits in it); once it answers true, nothing
-// more is read and the answer is false.
+// more is read and the answer is false. Buffer is the caller's, kept from file to file and grown
+// as the plan needs, so that searching many small files allocates and clears nothing per file.
 bool FileHoldsText(rtl::TFileReader& File, int64_t Size, const TTextScanner& Scanner,
-                   const std::function<bool()>& Stopped);
+                   std::vector<char>& Buffer, const std::function<bool()>& Stopped);
 
 }  // namespace search

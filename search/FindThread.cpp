@@ -1,9 +1,12 @@
+#include "search/KvnFind.h"
+
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "rtl/TextCompare.h"
-#include "search/KvnFind.h"
+#include "search/ContentScan.h"
 
 namespace search {
 
@@ -15,6 +18,7 @@ void TFindThread::Execute() {
   constexpr std::size_t longest = std::numeric_limits<int32_t>::max();
   FTextLen = static_cast<int32_t>(FText.size() < longest ? FText.size() : longest);
   if (!FMatchCase) FText = rtl::LowerCaseAscii(FText);
+  if (FTextLen > 0) FScanner = std::make_unique<TTextScanner>(FText, FMatchCase);
   FFileKeys.clear();
   for (const std::string& entry : FFileList) FFileKeys.insert(rtl::CaseKey(entry));
 

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "rtl/Component.h"
 #include "rtl/SearchRec.h"
@@ -16,6 +18,8 @@
 #include "rtl/Thread.h"
 
 namespace search {
+
+class TTextScanner;
 
 using TMatchEvent =
     std::function<void(rtl::TObject* Sender, std::string directory, rtl::TSearchRec fileinfo)>;
@@ -62,6 +66,9 @@ class TFindThread : public rtl::TThread {
   rtl::TStringList FDirList;
   // FFileList by rtl::CaseKey, so that each look-up is one probe instead of a scan.
   std::unordered_set<std::string> FFileKeys;
+  // Made once per search rather than per file: the scanner for FText and the read buffer.
+  std::unique_ptr<TTextScanner> FScanner;
+  std::vector<char> FReadBuffer;
 };
 
 class TKvnFind : public rtl::TComponent {

@@ -11,7 +11,7 @@ void TFindThread::SearchContent() {
   if (!file.Open(FDirectory + "\\" + FFileInfo.Name)) return;
   // The full size: the listing record's 32-bit size would skip files of 2 GiB and more, and
   // search larger ones only over their size modulo 4 GiB.
-  const bool found = FileHoldsText(file, FFileInfo.FullSize(), TTextScanner(FText, FMatchCase),
+  const bool found = FileHoldsText(file, FFileInfo.FullSize(), *FScanner, FReadBuffer,
                                    [this] { return CheckTerminated(); });
   // Closed before the report, so that the file is not held open while a handler runs.
   file.Close();

@@ -268,10 +268,13 @@ class FileHoldsText : public ::testing::Test {
     tree.WriteFile("file", content);
     rtl::TFileReader file;
     EXPECT_TRUE(file.Open("T:\\file"));
-    return search::FileHoldsText(file, size, search::TTextScanner(text, true), stopped);
+    return search::FileHoldsText(file, size, search::TTextScanner(text, true), buffer, stopped);
   }
 
   TFixtureTree tree;
+  // Shared by every search of a test, as a worker shares it between files: what one file left in
+  // it must never count for the next.
+  std::vector<char> buffer;
 };
 
 TEST_F(FileHoldsText, AFileThatGrewIsSearchedOnlyOverItsRecordedSize) {
