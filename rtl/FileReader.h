@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "rtl/SearchRec.h"
+
 namespace rtl {
 
 class TFileReader {
@@ -18,6 +20,10 @@ class TFileReader {
 
   // WindowsPath names the file in the Windows form. False when it cannot be opened.
   bool Open(const std::string& WindowsPath);
+  // Opens an entry that a listing still open returned, relative to the directory that the listing
+  // read where the host can: no path is looked up again, and a directory renamed or replaced by a
+  // link meanwhile cannot lead elsewhere. WindowsPath names the same file, for hosts that cannot.
+  bool OpenEntry(const TSearchRec& Entry, const std::string& WindowsPath);
   // Reads up to Count bytes from Offset and returns the bytes delivered: fewer than Count only when
   // the file ends first or a read fails.
   std::size_t ReadAt(int64_t Offset, void* Buffer, std::size_t Count);

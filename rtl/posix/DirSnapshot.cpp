@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "rtl/posix/OpenInDrive.h"
+
 namespace rtl::posix {
 
 namespace {
@@ -18,8 +20,8 @@ thread_local std::unique_ptr<TDirSnapshot> Kept;
 
 }  // namespace
 
-std::unique_ptr<TDirSnapshot> TDirSnapshot::Open(const std::string& HostDirectory, int& Error) {
-  const int descriptor = open(HostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+std::unique_ptr<TDirSnapshot> TDirSnapshot::Open(const TDrivePath& Directory, int& Error) {
+  const int descriptor = OpenInDrive(Directory, O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) {
     Error = errno;
     return nullptr;
@@ -31,7 +33,7 @@ std::unique_ptr<TDirSnapshot> TDirSnapshot::Open(const std::string& HostDirector
     return nullptr;
   }
   std::unique_ptr<TDirSnapshot> snapshot(new TDirSnapshot());
-  snapshot->FHostDirectory = HostDirectory;
+  snapshot->FHostDirectory = Directory.Host;
   snapshot->FDescriptor = descriptor;
   snapshot->FDevice = status.st_dev;
   snapshot->FInode = status.st_ino;

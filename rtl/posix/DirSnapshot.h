@@ -15,14 +15,15 @@
 #include <string_view>
 #include <vector>
 
+#include "rtl/posix/DrivePath.h"
 #include "rtl/posix/VirtualMounts.h"
 
 namespace rtl::posix {
 
 class TDirSnapshot {
  public:
-  // The listing of HostDirectory, or nothing with Error set to the host's error code.
-  static std::unique_ptr<TDirSnapshot> Open(const std::string& HostDirectory, int& Error);
+  // The listing of Directory, or nothing with Error set to the host's error code.
+  static std::unique_ptr<TDirSnapshot> Open(const TDrivePath& Directory, int& Error);
   ~TDirSnapshot();
   TDirSnapshot(const TDirSnapshot&) = delete;
   TDirSnapshot& operator=(const TDirSnapshot&) = delete;

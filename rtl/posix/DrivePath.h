@@ -9,7 +9,8 @@
 namespace rtl::posix {
 
 struct TDrivePath {
-  std::string Host;
+  std::string Root;  // The directory the drive letter is mapped onto.
+  std::string Host;  // Root, then the path below it.
   bool DriveRoot = false;
 };
 

@@ -95,6 +95,7 @@ std::optional<TDrivePath> ResolveDrivePath(std::string_view WindowsPath) {
   TDrivePath path;
   path.Host.reserve(64 + WindowsPath.size());
   if (!Drives().CopyRoot(index, path.Host)) return std::nullopt;
+  path.Root = path.Host;
   const std::size_t rootLength = path.Host.size();
 
   std::size_t at = 2;

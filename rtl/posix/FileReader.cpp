@@ -6,7 +6,9 @@
 
 #include <cerrno>
 
-#include "rtl/Drives.h"
+#include "rtl/posix/DrivePath.h"
+#include "rtl/posix/ListingDirectory.h"
+#include "rtl/posix/OpenInDrive.h"
 
 namespace rtl {
 
@@ -14,24 +16,38 @@ static_assert(sizeof(off_t) >= 8, "files of 2 GiB and more need 64-bit file offs
 
 constexpr off_t SequentialAdviceSize = off_t{1} << 20;
 
-bool TFileReader::Open(const std::string& WindowsPath) {
-  Close();
-  const std::optional<std::string> path = HostPath(WindowsPath);
-  if (!path) return false;
-  // Non-blocking and without a controlling terminal, so that opening a FIFO or a device that
-  // slipped past the listing cannot stall the caller; anything but a regular file is then refused.
-  const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
+// Non-blocking and without a controlling terminal, so that opening a FIFO or a device that
+// slipped past the listing cannot stall the caller; anything but a regular file is then refused.
+constexpr int OpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+
+// The descriptor when it is of a regular file, else -1 (and it is closed).
+static int RegularFileOnly(int fd) {
+  if (fd < 0) return -1;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return false;
+    return -1;
   }
   // A wider read-ahead pays for a long file; for a short one the advice would cost more than it
   // saves.
   if (info.st_size >= SequentialAdviceSize) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  FHandle = fd;
-  return true;
+  return fd;
+}
+
+bool TFileReader::Open(const std::string& WindowsPath) {
+  Close();
+  const std::optional<posix::TDrivePath> path = posix::ResolveDrivePath(WindowsPath);
+  if (!path) return false;
+  FHandle = RegularFileOnly(posix::OpenInDrive(*path, OpenFlags));
+  return FHandle >= 0;
+}
+
+bool TFileReader::OpenEntry(const TSearchRec& Entry, const std::string& WindowsPath) {
+  const int directory = posix::ListingDirectory(Entry);
+  if (directory < 0) return Open(WindowsPath);
+  Close();
+  FHandle = RegularFileOnly(::openat(directory, Entry.Name.c_str(), OpenFlags));
+  return FHandle >= 0;
 }
 
 std::size_t TFileReader::ReadAt(int64_t Offset, void* Buffer, std::size_t Count) {

@@ -12,6 +12,7 @@
 #include "rtl/posix/DirSnapshot.h"
 #include "rtl/posix/DrivePath.h"
 #include "rtl/posix/FindData.h"
+#include "rtl/posix/ListingDirectory.h"
 
 namespace rtl {
 
@@ -86,6 +87,8 @@ class TFindListing {
     return ENOENT;
   }
 
+  int DirectoryDescriptor() { return FSnapshot ? FSnapshot->Descriptor() : -1; }
+
   void Close() {
     if (FSnapshot && FSnapshot->Complete()) posix::KeepForNextListing(std::move(FSnapshot));
     FSnapshot.reset();
@@ -155,7 +158,7 @@ int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail Deta
 
   std::unique_ptr<posix::TDirSnapshot> snapshot = posix::TakeKept(directory->Host);
   int error = 0;
-  if (!snapshot) snapshot = posix::TDirSnapshot::Open(directory->Host, error);
+  if (!snapshot) snapshot = posix::TDirSnapshot::Open(*directory, error);
   if (!snapshot) return error;
 
   const int exclude = ~Attr & faSpecial;
@@ -177,5 +180,13 @@ void FindClose(TSearchRec& F) {
   if (F.FindHandle) F.FindHandle->Close();
   F.FindHandle.reset();
 }
+
+namespace posix {
+
+int ListingDirectory(const TSearchRec& Entry) {
+  return Entry.FindHandle ? Entry.FindHandle->DirectoryDescriptor() : -1;
+}
+
+}  // namespace posix
 
 }  // namespace rtl

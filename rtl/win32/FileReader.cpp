@@ -27,6 +27,10 @@ bool TFileReader::Open(const std::string& WindowsPath) {
   return true;
 }
 
+bool TFileReader::OpenEntry(const TSearchRec&, const std::string& WindowsPath) {
+  return Open(WindowsPath);
+}
+
 std::size_t TFileReader::ReadAt(int64_t Offset, void* Buffer, std::size_t Count) {
   if (!IsOpen() || Offset < 0) return 0;
   auto* bytes = static_cast<char*>(Buffer);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FixtureTree.h"
+#include "rtl/SearchRec.h"
 
 namespace {
 
@@ -41,6 +42,23 @@ TEST_F(FileReader, ReadsARegularFileByOffset) {
   reader.Close();
   EXPECT_FALSE(reader.IsOpen());
   EXPECT_EQ(reader.ReadAt(0, buffer, 4), 0u);
+}
+
+TEST_F(FileReader, AListedEntryIsOpenedInTheDirectoryThatWasListed) {
+  tree.WriteFile("dir/data.txt", "listed");
+  tree.WriteFile("other/data.txt", "elsewhere");
+  rtl::TSearchRec entry;
+  ASSERT_EQ(rtl::FindFirst("T:\\dir\\data.txt", rtl::faAnyFile, entry), 0);
+  // Meanwhile the directory is moved away and a link to another one takes its name.
+  std::filesystem::rename(tree.HostPath("dir"), tree.HostPath("moved"));
+  tree.Symlink(tree.HostPath("other"), "dir");
+  ASSERT_TRUE(reader.OpenEntry(entry, "T:\\dir\\data.txt"));
+  char buffer[16] = {};
+  EXPECT_EQ(std::string(buffer, reader.ReadAt(0, buffer, sizeof(buffer))), "listed");
+  rtl::FindClose(entry);
+  reader.Close();
+  // By its path alone, the file behind the link is not opened either.
+  EXPECT_FALSE(reader.Open("T:\\dir\\data.txt"));
 }
 
 TEST_F(FileReader, ReadsPast4GiB) {

@@ -287,10 +287,8 @@ TEST_F(FaultTree, EntriesThatVanishOrChangeKindMidWalkYieldNothingAndTheWalkGoes
 
 // A directory that the walk has listed may be replaced by a link before the walk gets there, or
 // a directory above the one that it lists next. The walk follows no link, so nothing behind such
-// a link may be listed, searched or reported under the drive. Off for now: the listing still
-// opens a directory by its path and so follows such a link (run it with
-// --gtest_also_run_disabled_tests).
-TEST_F(FaultTree, DISABLED_ADirectoryReplacedByALinkMidWalkNeverLeadsOutsideTheDrive) {
+// a link may be listed, searched or reported under the drive.
+TEST_F(FaultTree, ADirectoryReplacedByALinkMidWalkNeverLeadsOutsideTheDrive) {
   TFixtureTree outside;
   outside.WriteFile("escaped.txt", "needle");
   outside.WriteFile("b/escaped.txt", "needle");

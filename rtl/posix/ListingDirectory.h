@@ -1,0 +1,12 @@
+// The directory that an open listing reads, for opening its entries relative to it.
+#pragma once
+
+#include "rtl/SearchRec.h"
+
+namespace rtl::posix {
+
+// A descriptor of the directory that Entry's listing reads, owned by the listing; -1 when the
+// record belongs to no open listing or the directory can no longer be reached as it was listed.
+int ListingDirectory(const TSearchRec& Entry);
+
+}  // namespace rtl::posix
