@@ -24,12 +24,11 @@ int OpenInDrive(const TDrivePath& Path, int Flags) {
   const char* relative = below < Path.Host.size() ? Path.Host.c_str() + below : ".";
 
   open_how how{};
-  how.flags = static_cast<unsigned>(Flags) | O_NOFOLLOW | O_CLOEXEC;
+  how.flags = static_cast<unsigned>(Flags) | O_CLOEXEC;
   how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
   int descriptor = static_cast<int>(syscall(SYS_openat2, root, relative, &how, sizeof(how)));
-  // Kernels before 5.6: at least the last component is never a link.
-  if (descriptor < 0 && errno == ENOSYS)
-    descriptor = openat(root, relative, Flags | O_NOFOLLOW | O_CLOEXEC);
+  // Kernels before 5.6 cannot keep a path within a directory.
+  if (descriptor < 0 && errno == ENOSYS) descriptor = openat(root, relative, Flags | O_CLOEXEC);
   const int error = errno;
   close(root);
   errno = error;

@@ -1,7 +1,7 @@
 // Opening what a Windows-form path names without ever leaving its drive. The walk lists a
 // directory and enters it later; meanwhile it (or a directory above it) may be replaced by a link
-// to somewhere else. Opened here, a link as the last component is never followed, and no link or
-// ".." below the drive's root leads out of it.
+// to somewhere else. Opened here, links and ".." below the drive's root resolve within the drive,
+// as if its mapped directory were the host's root, so nothing outside the drive is reached.
 #pragma once
 
 #include "rtl/posix/DrivePath.h"

@@ -164,6 +164,19 @@ TEST_F(Walk, LinksAreNeverEnteredSoLoopsEnd) {
   EXPECT_EQ(recorder.Found(), (Lines{"T:\\real\\file.txt"}));
 }
 
+TEST_F(Walk, StartingDirectoryThroughALinkResolvesWithinTheDrive) {
+  TFixtureTree outside;
+  outside.WriteFile("escaped.txt");
+  tree.WriteFile("real/file.txt");
+  tree.Symlink("real", "alias");
+  tree.Symlink("/real", "rooted");
+  tree.Symlink(outside.Root(), "away");
+  tree.MapDrive('T');
+  find.SetFileMask("*.txt");
+  Run({"alias", "rooted", "away"});
+  EXPECT_EQ(recorder.Found(), (Lines{"T:\\alias\\file.txt", "T:\\rooted\\file.txt"}));
+}
+
 TEST_F(Walk, NameWithABackslashNeverLeadsIntoAnotherPath) {
 #ifdef _WIN32
   GTEST_SKIP() << "A Windows name cannot hold a backslash";
