@@ -165,6 +165,9 @@ TEST_F(Walk, LinksAreNeverEnteredSoLoopsEnd) {
 }
 
 TEST_F(Walk, StartingDirectoryThroughALinkResolvesWithinTheDrive) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX links; on Windows the walk takes what the system lists";
+#endif
   TFixtureTree outside;
   outside.WriteFile("escaped.txt");
   tree.WriteFile("real/file.txt");
