@@ -1,29 +1,20 @@
 #include "vcl/Label.h"
 
-#include <QLabel>
-
+#include "vcl/qt/CaptionLabel.h"
 #include "vcl/qt/Peer.h"
-#include "vcl/qt/Text.h"
 
 namespace vcl {
 
-static QLabel* MakeLabel() {
-  auto* label = new QLabel;
-  // A caption is plain text, never markup, and sits at the top left like the platform's labels.
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setContentsMargins(0, 0, 0, 0);
-  return label;
-}
-
-TLabel::TLabel(rtl::TComponent* AOwner) : TControl(AOwner, MakePeer(MakeLabel())) {}
+TLabel::TLabel(rtl::TComponent* AOwner) : TControl(AOwner, MakePeer(new TCaptionLabel)) {}
 
 std::string TLabel::Caption() const {
-  return FromQString(WidgetOf<QLabel>(*this)->text());
+  return WidgetOf<TCaptionLabel>(*this)->Caption();
 }
 
+// A label of fixed size shows its caption within a frame; one that sizes itself takes it at once,
+// so that its size can be read right after.
 void TLabel::SetCaption(const std::string& Value) {
-  WidgetOf<QLabel>(*this)->setText(ToQString(Value));
+  WidgetOf<TCaptionLabel>(*this)->SetCaption(Value);
   AdjustSize();
 }
 
@@ -33,7 +24,10 @@ void TLabel::SetAutoSize(bool Value) {
 }
 
 void TLabel::AdjustSize() {
-  if (FAutoSize) WidgetOf(*this)->resize(WidgetOf(*this)->sizeHint());
+  if (!FAutoSize) return;
+  auto* label = WidgetOf<TCaptionLabel>(*this);
+  label->ShowCaption();
+  label->resize(label->sizeHint());
 }
 
 }  // namespace vcl
