@@ -1,12 +1,19 @@
 // The application serves a worker's synchronised calls on the main thread from Qt's loop, also
-// from inside a modal loop, and runs until its main form closes.
+// from inside a modal loop, and runs until its main form closes. Calls that keep coming are
+// served in bursts, each from one wake-up, and the loop still has its turns between them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <map>
+#include <ostream>
+#include <string>
 #include <thread>
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -21,7 +28,41 @@ namespace {
 using window_testing::RunUntil;
 using window_testing::TWorkerThread;
 
+using namespace std::chrono_literals;
+using TClock = std::chrono::steady_clock;
+
 constexpr int kCalls = 2000;
+
+// A worker's call that comes this long after the last: a directory listed or a file read between
+// two of a search's events.
+constexpr std::chrono::microseconds kWorkBetweenCalls = 100us;
+
+void BusyFor(std::chrono::microseconds Duration) {
+  const TClock::time_point end = TClock::now() + Duration;
+  while (TClock::now() < end) {
+  }
+}
+
+// Counts the queued calls that Qt delivers in this thread, per receiver; the application's
+// wake-ups are such calls, all to one receiver.
+class TQueuedCallCounter : public QObject {
+ public:
+  TQueuedCallCounter() { QCoreApplication::instance()->installEventFilter(this); }
+  int MostToOneReceiver() const {
+    int most = 0;
+    for (const auto& [receiver, count] : FCounts) most = std::max(most, count);
+    return most;
+  }
+
+ protected:
+  bool eventFilter(QObject* Receiver, QEvent* Event) override {
+    if (Event->type() == QEvent::MetaCall) ++FCounts[Receiver];
+    return false;
+  }
+
+ private:
+  std::map<QObject*, int> FCounts;
+};
 
 TEST(Application, ServesEveryCallOnTheMainThreadWhileTheLoopRuns) {
   const std::thread::id main = std::this_thread::get_id();
@@ -39,6 +80,63 @@ TEST(Application, ServesEveryCallOnTheMainThreadWhileTheLoopRuns) {
   EXPECT_EQ(served, kCalls);
   EXPECT_EQ(elsewhere, 0);
 }
+
+TEST(Application, CallsThatKeepComingAreServedInBurstsOfOneWakeUpEach) {
+  const TQueuedCallCounter wakeUps;
+  int served = 0;
+  TWorkerThread worker([&](TWorkerThread& self) {
+    for (int i = 0; i < kCalls; ++i) {
+      BusyFor(kWorkBetweenCalls);
+      self.Synchronize([&] { ++served; });
+    }
+  });
+  worker.Resume();
+  ASSERT_TRUE(RunUntil([&] { return worker.Finished(); }, 60s));
+  EXPECT_EQ(served, kCalls);
+  // Back in the loop after each call, or with stale wake-ups queued up, it would take one per call.
+  EXPECT_LE(wakeUps.MostToOneReceiver(), kCalls / 4) << "wake-ups for " << kCalls << " calls";
+}
+
+struct TCallPace {
+  const char* What;
+  std::chrono::microseconds Between;
+};
+
+void PrintTo(const TCallPace& Pace, std::ostream* Out) {
+  *Out << Pace.What;
+}
+
+class ApplicationLoop : public ::testing::TestWithParam<TCallPace> {};
+
+TEST_P(ApplicationLoop, HasItsTurnsWhileCallsKeepComing) {
+  constexpr int kTurns = 20;
+  std::atomic<bool> loopHadItsTurns{false};
+  TWorkerThread worker([&](TWorkerThread& self) {
+    // Only if the loop were starved would the worker end here, long after the loop's turns.
+    const TClock::time_point giveUp = TClock::now() + 10s;
+    while (!loopHadItsTurns.load() && TClock::now() < giveUp) {
+      BusyFor(GetParam().Between);
+      self.Synchronize([] {});
+    }
+  });
+  int turns = 0;
+  QTimer turn;
+  QObject::connect(&turn, &QTimer::timeout, [&] {
+    if (++turns == kTurns) loopHadItsTurns.store(true);
+  });
+  turn.start(1ms);
+  worker.Resume();
+  ASSERT_TRUE(RunUntil([&] { return worker.Finished(); }, 30s));
+  EXPECT_TRUE(loopHadItsTurns.load()) << "the timer fired " << turns << " times in 10 s";
+}
+
+const TCallPace kCallPaces[] = {
+    {"BackToBack", 0us},
+    {"AfterSomeWork", kWorkBetweenCalls},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paces, ApplicationLoop, ::testing::ValuesIn(kCallPaces),
+                         [](const auto& Info) { return std::string(Info.param.What); });
 
 TEST(Application, ServesCallsWhileAModalDialogRuns) {
   QDialog dialog;

@@ -1,5 +1,7 @@
 #include "vcl/Application.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,21 +28,47 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long one wake-up serves calls that follow back to back before the loop gets its turn again.
-constexpr std::chrono::microseconds kServeBudget = 5ms;
+// How long one wake-up may serve calls before the loop gets its turn again: a quarter of a frame,
+// so that while a search runs, input waits at most that long and the window paints at its pace.
+constexpr std::chrono::microseconds kServeBudget = 4ms;
+// How long it waits for the next call before it gives the loop its turn early. A worker that
+// lists a directory or reads a file between two calls is served sooner by a main thread that
+// waits for it than by one that has gone back to the loop and must be woken through Qt's queue.
+constexpr std::chrono::microseconds kServeGap = 1ms;
+
+// Serves calls for up to kServeBudget, for as long as each comes within kServeGap of the last.
+void ServeBurst() {
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point end = TClock::now() + kServeBudget;
+  for (auto left = kServeBudget; left > 0us;
+       left = std::chrono::duration_cast<std::chrono::microseconds>(end - TClock::now()))
+    if (rtl::ServeSynchronized(std::min(left, kServeGap)) == 0) return;
+}
 
 // Where the host layer's wake-up hook posts to. The hook runs on worker threads and may outlive
 // the application, so the target is cleared, under the lock, before it goes.
+//
+// One wake-up at a time waits in Qt's queue. The host layer asks for another each time a serve
+// ends with nothing pending and a call comes after, which happens many times within one burst;
+// a wake-up that the burst has made stale would still hold the loop for a gap, and a queue of
+// them would keep every other event waiting.
 struct TWakeTarget {
   std::mutex Lock;
   QObject* Target = nullptr;
+  std::atomic<bool> Queued{false};
 };
 
-void Wake(TWakeTarget& Wake) {
-  std::lock_guard lock(Wake.Lock);
-  if (Wake.Target != nullptr)
-    QMetaObject::invokeMethod(
-        Wake.Target, [] { rtl::ServeSynchronized(kServeBudget); }, Qt::QueuedConnection);
+void Wake(const std::shared_ptr<TWakeTarget>& Wake) {
+  std::lock_guard lock(Wake->Lock);
+  if (Wake->Target == nullptr || Wake->Queued.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      Wake->Target,
+      [Wake] {
+        // Cleared first: a call that comes once the burst has ended must post a wake-up again.
+        Wake->Queued.store(false);
+        ServeBurst();
+      },
+      Qt::QueuedConnection);
 }
 
 std::string MessageOf(const std::exception_ptr& Error) {
@@ -118,7 +146,7 @@ bool TApplication::Initialize() {
 
   rtl::SetMainThread();
   FSystem->WakeTarget->Target = &FSystem->Server;
-  rtl::SetWakeMainThreadHook([target = FSystem->WakeTarget] { Wake(*target); });
+  rtl::SetWakeMainThreadHook([target = FSystem->WakeTarget] { Wake(target); });
   // The box is shown from the loop, not from inside the call that delivers the exception.
   rtl::SetUnhandledExceptionHandler([this](std::exception_ptr Error) {
     QMetaObject::invokeMethod(
