@@ -10,11 +10,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QLabel>
 
 #include "Drive.h"
 #include "EventLoop.h"
+#include "PaintCounter.h"
 #include "vcl/Button.h"
 #include "vcl/Form.h"
 #include "vcl/Label.h"
@@ -29,25 +29,10 @@ using vcl::kFrame;
 using window_testing::AccessibleName;
 using window_testing::RunFor;
 using window_testing::RunUntil;
+using window_testing::TPaintCounter;
 
 // Long enough for several frames to end while the changes keep coming.
 constexpr std::chrono::milliseconds kChanging = 120ms;
-
-// Counts the paint events that a widget receives.
-class TPaintCounter : public QObject {
- public:
-  explicit TPaintCounter(QWidget* Widget) { Widget->installEventFilter(this); }
-  int Count() const { return FCount; }
-
- protected:
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::Paint) ++FCount;
-    return false;
-  }
-
- private:
-  int FCount = 0;
-};
 
 class FramePacing : public ::testing::Test {
  protected:

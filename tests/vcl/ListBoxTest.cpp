@@ -1,5 +1,6 @@
 // The list box keeps every line's bytes: a file name that is not valid UTF-8 is shown as well as
-// it can be, and reads back unchanged, so that it still names its file.
+// it can be, and reads back unchanged, so that it still names its file. On screen, lines added
+// out of sight below the last one shown redraw only the scroll bar.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,14 +9,21 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QScrollBar>
 
+#include "EventLoop.h"
+#include "PaintCounter.h"
 #include "vcl/Form.h"
 #include "vcl/ListBox.h"
+#include "vcl/qt/FramePacer.h"
 #include "vcl/qt/Peer.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
+using window_testing::RunFor;
+using window_testing::RunUntil;
+using window_testing::TPaintCounter;
 
 class ListBox : public ::testing::Test {
  protected:
@@ -99,6 +107,52 @@ TEST_F(ListBox, TheViewFollowsEveryChange) {
   EXPECT_EQ(Shown(1), u"two"_qs);
   list->Clear();
   EXPECT_EQ(model->rowCount(), 0);
+}
+
+class ShownListBox : public ListBox {
+ protected:
+  ShownListBox() {
+    form->SetClientSize(220, 120);
+    form->Show();
+    Settle();
+  }
+
+  // Runs the loop until every change so far has had its frame.
+  static void Settle() { RunFor(3 * vcl::kFrame); }
+
+  QAbstractItemView* View() const { return vcl::WidgetOf<QAbstractItemView>(*list); }
+
+  void AddLines(int Count) {
+    for (int i = 0; i < Count; ++i) {
+      list->AddItem("C:\\found\\" + std::to_string(list->Count()));
+      RunFor(vcl::kFrame);
+    }
+  }
+};
+
+TEST_F(ShownListBox, LinesAddedOutOfSightRedrawOnlyTheScrollBar) {
+  const TPaintCounter rows(View()->viewport());
+  AddLines(3);
+  EXPECT_GT(rows.Count(), 0) << "lines added in sight are drawn";
+
+  // A full view: each line added from here on goes below the last one shown.
+  const auto full = [&] {
+    return View()->indexAt(QPoint(1, View()->viewport()->height() - 1)).isValid();
+  };
+  for (int added = 0; added < 100 && !full(); ++added) AddLines(1);
+  ASSERT_TRUE(full());
+  AddLines(1);
+  Settle();
+  const int rowsDrawn = rows.Count();
+  const int scrollRange = View()->verticalScrollBar()->maximum();
+  AddLines(5);
+  Settle();
+  EXPECT_EQ(rows.Count(), rowsDrawn);
+  EXPECT_EQ(View()->verticalScrollBar()->maximum(), scrollRange + 5);
+
+  list->Clear();
+  EXPECT_TRUE(RunUntil([&] { return rows.Count() > rowsDrawn; }, std::chrono::seconds(1)))
+      << "emptying the list is drawn";
 }
 
 }  // namespace

@@ -22,9 +22,43 @@ TLinesView::TLinesView() {
   FitRowsToFont();
 }
 
+void TLinesView::doItemsLayout() {
+  if (FAddedOutOfSight && !FChangedInSight) {
+    updateGeometries();
+  } else {
+    QTableView::doItemsLayout();
+  }
+  FAddedOutOfSight = false;
+  FChangedInSight = false;
+}
+
+void TLinesView::reset() {
+  FChangedInSight = true;
+  QTableView::reset();
+}
+
 void TLinesView::changeEvent(QEvent* Event) {
   QTableView::changeEvent(Event);
-  if (Event->type() == QEvent::FontChange) FitRowsToFont();
+  if (Event->type() == QEvent::FontChange) {
+    FChangedInSight = true;
+    FitRowsToFont();
+  }
+}
+
+void TLinesView::rowsInserted(const QModelIndex& Parent, int First, int Last) {
+  // -1 while the rows shown do not reach the bottom, so that every row added is in sight.
+  const int lastShown = rowAt(viewport()->height() - 1);
+  if (lastShown >= 0 && First > lastShown) {
+    FAddedOutOfSight = true;
+  } else {
+    FChangedInSight = true;
+  }
+  QTableView::rowsInserted(Parent, First, Last);
+}
+
+void TLinesView::rowsAboutToBeRemoved(const QModelIndex& Parent, int First, int Last) {
+  FChangedInSight = true;
+  QTableView::rowsAboutToBeRemoved(Parent, First, Last);
 }
 
 void TLinesView::FitRowsToFont() {

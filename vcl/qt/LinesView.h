@@ -3,6 +3,11 @@
 // rather than QListView: QListView lays out every row again whenever rows are added, which takes
 // tens of milliseconds per round of events at a million lines; a table of fixed-height rows does
 // not.)
+//
+// Like the platform's list box, it repaints nothing but its scroll bar for lines added out of
+// sight below the last one shown. Qt's item views repaint every row they show after any rows are
+// added, and a search that adds a result now and then would have the shown rows shaped and drawn
+// again once a frame for as long as it runs.
 #pragma once
 
 #include <QTableView>
@@ -13,11 +18,20 @@ class TLinesView : public QTableView {
  public:
   TLinesView();
 
+  void doItemsLayout() override;
+  void reset() override;
+
  protected:
   void changeEvent(QEvent* Event) override;
+  void rowsInserted(const QModelIndex& Parent, int First, int Last) override;
+  void rowsAboutToBeRemoved(const QModelIndex& Parent, int First, int Last) override;
 
  private:
   void FitRowsToFont();
+
+  // Since the last layout: rows were added, all of them out of sight; something else changed.
+  bool FAddedOutOfSight = false;
+  bool FChangedInSight = true;
 };
 
 }  // namespace vcl
