@@ -46,9 +46,9 @@ void TLinesView::changeEvent(QEvent* Event) {
 }
 
 void TLinesView::rowsInserted(const QModelIndex& Parent, int First, int Last) {
-  // -1 while the rows shown do not reach the bottom, so that every row added is in sight.
-  const int lastShown = rowAt(viewport()->height() - 1);
-  if (lastShown >= 0 && First > lastShown) {
+  // Every row has the same height, so where a row is takes no search through the rows.
+  const QHeaderView* rows = verticalHeader();
+  if (First * rows->defaultSectionSize() - rows->offset() >= viewport()->height()) {
     FAddedOutOfSight = true;
   } else {
     FChangedInSight = true;
