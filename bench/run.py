@@ -38,9 +38,9 @@ GROUPS = ("name", "content", "content-mask", "big", "window", "memory")
 
 
 def load_tree_maker():
-    spec = importlib.util.spec_from_file_location("make_tree", os.path.join(HERE, "make-tree.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("make_tree", os.path.join(HERE, "make-tree.py"))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
