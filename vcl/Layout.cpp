@@ -21,10 +21,10 @@ static TControl* Make(TControlKind Kind, TForm& Owner) {
 }
 
 // After the bounds, so that a label that sizes itself starts from its place.
-static void SetCaption(TControl& Control, const TControlSpec& Spec) {
-  const std::string caption(Spec.Caption);
+static void SetCaption(TControl& Control, const TControlDescription& Description) {
+  const std::string caption(Description.Caption);
   if (auto* label = dynamic_cast<TLabel*>(&Control)) {
-    label->SetAutoSize(Spec.AutoSize);
+    label->SetAutoSize(Description.AutoSize);
     label->SetCaption(caption);
   } else if (auto* edit = dynamic_cast<TEdit*>(&Control)) {
     edit->SetText(caption);
@@ -35,24 +35,25 @@ static void SetCaption(TControl& Control, const TControlSpec& Spec) {
   }
 }
 
-TControl& TLayoutBuilder::Add(const TControlSpec& Spec) {
-  TControl* control = Make(Spec.Kind, FForm);
-  control->SetName(std::string(Spec.Name));
+TControl& TLayoutBuilder::Add(const TControlDescription& Description) {
+  TControl* control = Make(Description.Kind, FForm);
+  control->SetName(std::string(Description.Name));
   TWinControl* parent = &FForm;
-  if (!Spec.Parent.empty()) parent = dynamic_cast<TWinControl*>(Find(Spec.Parent));
+  if (!Description.Parent.empty()) parent = dynamic_cast<TWinControl*>(Find(Description.Parent));
   control->SetParent(parent);
-  control->SetBounds(Spec.Left, Spec.Top, Spec.Width, Spec.Height);
-  SetCaption(*control, Spec);
-  control->SetEnabled(Spec.Enabled);
-  if (auto* windowed = dynamic_cast<TWinControl*>(control)) windowed->SetTabOrder(Spec.TabOrder);
-  FMade.emplace_back(&Spec, control);
+  control->SetBounds(Description.Left, Description.Top, Description.Width, Description.Height);
+  SetCaption(*control, Description);
+  control->SetEnabled(Description.Enabled);
+  if (auto* windowed = dynamic_cast<TWinControl*>(control))
+    windowed->SetTabOrder(Description.TabOrder);
+  FMade.emplace_back(&Description, control);
   return *control;
 }
 
 void TLayoutBuilder::Finish() {
-  for (const auto& [spec, control] : FMade) {
-    if (spec->LabelledBy.empty()) continue;
-    const auto* label = dynamic_cast<const TLabel*>(Find(spec->LabelledBy));
+  for (const auto& [described, control] : FMade) {
+    if (described->LabelledBy.empty()) continue;
+    const auto* label = dynamic_cast<const TLabel*>(Find(described->LabelledBy));
     auto* windowed = dynamic_cast<TWinControl*>(control);
     if (label != nullptr && windowed != nullptr) windowed->SetLabel(*label);
   }
@@ -60,8 +61,8 @@ void TLayoutBuilder::Finish() {
 }
 
 TControl* TLayoutBuilder::Find(std::string_view Name) const {
-  for (const auto& [spec, control] : FMade)
-    if (spec->Name == Name) return control;
+  for (const auto& [described, control] : FMade)
+    if (described->Name == Name) return control;
   return nullptr;
 }
 

@@ -30,7 +30,7 @@ namespace vcl {
 enum class TControlKind { Label, Edit, CheckBox, ListBox, Button, Panel };
 
 // What a row says about its control, apart from the form's members that it binds.
-struct TControlSpec {
+struct TControlDescription {
   TControlKind Kind;
   std::string_view Name;
   std::string_view Parent;       // The panel the control stands on; empty for the form itself.
@@ -52,7 +52,7 @@ using TControlField =
 
 template <class TFormClass>
 struct TControlRow {
-  TControlSpec Spec;
+  TControlDescription Description;
   TControlField<TFormClass> Field;
   // Buttons only. (An optional rather than a null pointer: GCC's -fsanitize=undefined cannot
   // compare member function pointers in constant expressions.)
@@ -75,14 +75,14 @@ struct TFormLayout {
 class TLayoutBuilder {
  public:
   explicit TLayoutBuilder(TForm& AForm) : FForm(AForm) {}
-  TControl& Add(const TControlSpec& Spec);
+  TControl& Add(const TControlDescription& Description);
   void Finish();
 
  private:
   TControl* Find(std::string_view Name) const;
 
   TForm& FForm;
-  std::vector<std::pair<const TControlSpec*, TControl*>> FMade;
+  std::vector<std::pair<const TControlDescription*, TControl*>> FMade;
 };
 
 template <class TFormClass>
@@ -93,7 +93,7 @@ void LoadLayout(TFormClass& Form, const TFormLayout<TFormClass>& Layout) {
   Form.SetFont(TFont{std::string(Layout.FontName), Layout.FontHeight});
   TLayoutBuilder builder(Form);
   for (const TControlRow<TFormClass>& row : Layout.Controls) {
-    TControl& control = builder.Add(row.Spec);
+    TControl& control = builder.Add(row.Description);
     std::visit(
         [&](auto field) {
           using TFieldType = std::remove_reference_t<decltype(Form.*field)>;
@@ -113,21 +113,21 @@ template <class TFormClass>
 constexpr bool LayoutIsConsistent(std::span<const TControlRow<TFormClass>> Rows) {
   const auto index_of = [&](std::string_view Name) {
     for (std::size_t i = 0; i < Rows.size(); ++i)
-      if (Rows[i].Spec.Name == Name) return i;
+      if (Rows[i].Description.Name == Name) return i;
     return Rows.size();
   };
   for (std::size_t i = 0; i < Rows.size(); ++i) {
-    const TControlSpec& spec = Rows[i].Spec;
-    if (Rows[i].Field.index() != static_cast<std::size_t>(spec.Kind)) return false;
-    if (Rows[i].OnClick && spec.Kind != TControlKind::Button) return false;
-    if (index_of(spec.Name) != i) return false;
-    if (!spec.Parent.empty()) {
-      const std::size_t parent = index_of(spec.Parent);
-      if (parent >= i || Rows[parent].Spec.Kind != TControlKind::Panel) return false;
+    const TControlDescription& described = Rows[i].Description;
+    if (Rows[i].Field.index() != static_cast<std::size_t>(described.Kind)) return false;
+    if (Rows[i].OnClick && described.Kind != TControlKind::Button) return false;
+    if (index_of(described.Name) != i) return false;
+    if (!described.Parent.empty()) {
+      const std::size_t parent = index_of(described.Parent);
+      if (parent >= i || Rows[parent].Description.Kind != TControlKind::Panel) return false;
     }
-    if (!spec.LabelledBy.empty()) {
-      const std::size_t label = index_of(spec.LabelledBy);
-      if (label == Rows.size() || Rows[label].Spec.Kind != TControlKind::Label) return false;
+    if (!described.LabelledBy.empty()) {
+      const std::size_t label = index_of(described.LabelledBy);
+      if (label == Rows.size() || Rows[label].Description.Kind != TControlKind::Label) return false;
     }
   }
   return true;

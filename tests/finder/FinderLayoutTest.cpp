@@ -58,16 +58,16 @@ class FindFormLook : public ::testing::Test {
   // Every row's caption against the row's own box, in the given face.
   void ExpectEveryCaptionFits(const QFont& Face) {
     for (const vcl::TControlRow<TFindForm>& row : FindFormLayout.Controls) {
-      const vcl::TControlSpec& spec = row.Spec;
-      if (spec.Caption.empty()) continue;
+      const vcl::TControlDescription& described = row.Description;
+      if (described.Caption.empty()) continue;
       QWidget* widget = vcl::WidgetOf(ControlOf(row));
       widget->setFont(Face);
       // The box that the layout gave, whatever a label that sizes itself made of it.
-      widget->resize(spec.Width, spec.Height);
-      const QString caption = QString::fromUtf8(spec.Caption.data(), spec.Caption.size());
+      widget->resize(described.Width, described.Height);
+      const QString caption = QString::fromUtf8(described.Caption.data(), described.Caption.size());
       EXPECT_EQ(Overflow(widget, caption), 0)
-          << spec.Name << " in " << QFontInfo(Face).family().toStdString();
-      EXPECT_LE(QFontMetrics(Face).height(), spec.Height) << spec.Name;
+          << described.Name << " in " << QFontInfo(Face).family().toStdString();
+      EXPECT_LE(QFontMetrics(Face).height(), described.Height) << described.Name;
     }
   }
 
@@ -136,7 +136,7 @@ TEST_F(FindFormLook, TabVisitsTheUsableControlsInTabOrderThePanelLast) {
     std::string name = "?";
     for (const vcl::TControlRow<TFindForm>& row : FindFormLayout.Controls)
       if (vcl::WidgetOf(ControlOf(row)) == QApplication::focusWidget())
-        name = std::string(row.Spec.Name);
+        name = std::string(row.Description.Name);
     visited.push_back(name);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }

@@ -108,14 +108,14 @@ class Layout : public ::testing::Test {
 TEST_F(Layout, EveryRowBecomesItsControlWhereTheRowSays) {
   for (const vcl::TControlRow<F>& row : kRows) {
     const vcl::TControl* control = FieldOf(form, row);
-    const std::string name(row.Spec.Name);
+    const std::string name(row.Description.Name);
     ASSERT_NE(control, nullptr) << name;
     EXPECT_EQ(control->Name(), name);
     const vcl::TControl* parent = control->Parent();
-    EXPECT_EQ(parent == &form ? std::string() : parent->Name(), row.Spec.Parent) << name;
-    EXPECT_EQ(control->Left(), row.Spec.Left) << name;
-    EXPECT_EQ(control->Top(), row.Spec.Top) << name;
-    EXPECT_EQ(control->Enabled(), row.Spec.Enabled) << name;
+    EXPECT_EQ(parent == &form ? std::string() : parent->Name(), row.Description.Parent) << name;
+    EXPECT_EQ(control->Left(), row.Description.Left) << name;
+    EXPECT_EQ(control->Top(), row.Description.Top) << name;
+    EXPECT_EQ(control->Enabled(), row.Description.Enabled) << name;
     EXPECT_EQ(control->Owner(), &form) << name;
   }
   EXPECT_EQ(form.NameEdit->Text(), "first");
@@ -166,7 +166,7 @@ TEST_F(Layout, TabVisitsTheControlsInTabOrderEachPanelInItsTurn) {
     const QWidget* focused = QApplication::focusWidget();
     std::string name = "?";
     for (const vcl::TControlRow<F>& row : kRows)
-      if (vcl::WidgetOf(*FieldOf(form, row)) == focused) name = std::string(row.Spec.Name);
+      if (vcl::WidgetOf(*FieldOf(form, row)) == focused) name = std::string(row.Description.Name);
     visited.push_back(name);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
