@@ -9,58 +9,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "DriverSupport.h"
 #include "rtl/Drives.h"
 #include "rtl/MainThread.h"
 #include "search/KvnFind.h"
 
-namespace {
-
-constexpr char Drive = 'K';
-
-struct TSettings {
-  std::string Root;
-  std::string Mask;
-  std::string Text;
-  bool CaseSensitive = false;
-};
-
-bool ParseArguments(int argc, char** argv, TSettings& Settings) {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (!args.empty() && args.back() == "--case") {
-    Settings.CaseSensitive = true;
-    args.pop_back();
-  }
-  if (args.size() < 2 || args.size() > 3) return false;
-  Settings.Root = args[0];
-  Settings.Mask = args[1];
-  if (args.size() == 3) Settings.Text = args[2];
-  return true;
-}
-
-// The high-water mark of this process's own memory. getrusage's ru_maxrss would also count the
-// pages of the process that this one was forked from, which Linux carries over exec.
-long PeakResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  TSettings settings;
-  if (!ParseArguments(argc, argv, settings)) {
-    std::fprintf(stderr, "usage: %s ROOT MASK [TEXT [--case]]\n", argv[0]);
-    return 2;
-  }
+  bench::TDriverSettings settings;
+  if (!bench::ParseDriverArguments(argc, argv, settings)) return 2;
   rtl::SetMainThread();
-  rtl::MapDrive(Drive, settings.Root);
+  rtl::MapDrive(bench::Drive, settings.Root);
 
   search::TKvnFind find(nullptr);
   std::vector<std::string> hits;
@@ -75,7 +36,7 @@ int main(int argc, char** argv) {
     hits.push_back(directory + "\\" + fileinfo.Name);
   });
   find.SetOnCompleted([&](rtl::TObject*) { completed = true; });
-  find.SetDrives(std::string(1, Drive));
+  find.SetDrives(std::string(1, bench::Drive));
   find.SetFileMask(settings.Mask);
   find.SetContainingText(settings.Text);
   find.SetCaseSensitive(settings.CaseSensitive);
@@ -85,10 +46,9 @@ int main(int argc, char** argv) {
   while (!completed) rtl::ServeSynchronized(std::chrono::milliseconds(50));
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
 
-  for (const std::string& hit : hits) std::fwrite(hit.c_str(), 1, hit.size() + 1, stdout);
-  std::fflush(stdout);
+  bench::WriteHits(hits);
   std::fprintf(stderr,
                "{\"elapsed_s\": %.6f, \"max_rss_kib\": %ld, \"hits\": %zu, \"directories\": %ld}\n",
-               elapsed.count(), PeakResidentKiB(), hits.size(), directories);
+               elapsed.count(), bench::PeakResidentKiB(), hits.size(), directories);
   return EXIT_SUCCESS;
 }

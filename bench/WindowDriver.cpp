@@ -8,60 +8,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "DriverSupport.h"
 #include "finder/FinderForm.h"
 #include "rtl/Drives.h"
 #include "vcl/Application.h"
 
-namespace {
-
-constexpr char Drive = 'K';
-
-struct TSettings {
-  std::string Root;
-  std::string Mask;
-  std::string Text;
-  bool CaseSensitive = false;
-};
-
-bool ParseArguments(int argc, char** argv, TSettings& Settings) {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (!args.empty() && args.back() == "--case") {
-    Settings.CaseSensitive = true;
-    args.pop_back();
-  }
-  if (args.size() < 2 || args.size() > 3) return false;
-  Settings.Root = args[0];
-  Settings.Mask = args[1];
-  if (args.size() == 3) Settings.Text = args[2];
-  return true;
-}
-
-// The high-water mark of this process's own memory (see HeadlessDriver).
-long PeakResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  TSettings settings;
-  if (!ParseArguments(argc, argv, settings)) {
-    std::fprintf(stderr, "usage: %s ROOT MASK [TEXT [--case]]\n", argv[0]);
-    return 2;
-  }
+  bench::TDriverSettings settings;
+  if (!bench::ParseDriverArguments(argc, argv, settings)) return 2;
   // The toolkit sees only the program's name, not the search's arguments.
   int toolkitArgc = 1;
   vcl::TApplication application(toolkitArgc, argv);
   if (!application.Initialize()) return 1;
-  rtl::MapDrive(Drive, settings.Root);
+  rtl::MapDrive(bench::Drive, settings.Root);
   application.CreateForm(finder::FindForm);
   finder::TFindForm& form = *finder::FindForm;
 
@@ -74,7 +36,7 @@ int main(int argc, char** argv) {
     application.Terminate();
   });
 
-  form.EditDrives->SetText(std::string(1, Drive));
+  form.EditDrives->SetText(std::string(1, bench::Drive));
   form.EditMask->SetText(settings.Mask);
   form.EditText->SetText(settings.Text);
   form.CheckBoxCase->SetChecked(settings.CaseSensitive);
@@ -84,11 +46,10 @@ int main(int argc, char** argv) {
   const std::chrono::duration<double> elapsed = completedAt - started;
 
   const std::vector<std::string>& hits = form.ListBoxResults->Items();
-  for (const std::string& hit : hits) std::fwrite(hit.c_str(), 1, hit.size() + 1, stdout);
-  std::fflush(stdout);
+  bench::WriteHits(hits);
   std::fprintf(stderr,
                "{\"elapsed_s\": %.6f, \"max_rss_kib\": %ld, \"hits\": %zu, \"state\": \"%s\"}\n",
-               elapsed.count(), PeakResidentKiB(), hits.size(),
+               elapsed.count(), bench::PeakResidentKiB(), hits.size(),
                form.ButtonStart->Enabled() ? "idle" : "searching");
   return exitCode;
 }

@@ -1,0 +1,37 @@
+#include "DriverSupport.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string_view>
+
+namespace bench {
+
+bool ParseDriverArguments(int argc, char** argv, TDriverSettings& Settings) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (!args.empty() && args.back() == "--case") {
+    Settings.CaseSensitive = true;
+    args.pop_back();
+  }
+  if (args.size() < 2 || args.size() > 3) {
+    std::fprintf(stderr, "usage: %s ROOT MASK [TEXT [--case]]\n", argv[0]);
+    return false;
+  }
+  Settings.Root = args[0];
+  Settings.Mask = args[1];
+  if (args.size() == 3) Settings.Text = args[2];
+  return true;
+}
+
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+void WriteHits(const std::vector<std::string>& Hits) {
+  for (const std::string& hit : Hits) std::fwrite(hit.c_str(), 1, hit.size() + 1, stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace bench
