@@ -184,8 +184,9 @@ TEST_F(Find, VirtualFileSystemMountPointsAreSystemEntriesHoweverTheRootIsReached
   // A minimal root (a container, a chroot) may leave /sys unmounted; it is then a plain directory.
   struct statfs sys {};
   constexpr long sysfsMagic = 0x62656572;
-  if (statfs("/sys", &sys) == 0 && sys.f_type == sysfsMagic)
+  if (statfs("/sys", &sys) == 0 && sys.f_type == sysfsMagic) {
     EXPECT_EQ(top.at("sys"), rtl::faDirectory | rtl::faSysFile);
+  }
   EXPECT_EQ(top.at("etc"), rtl::faDirectory);
   const Names walked = NamesOf(List("R:\\*", rtl::faDirectory, TFindDetail::NameAndKind));
   EXPECT_EQ(std::count(walked.begin(), walked.end(), "proc"), 0);

@@ -41,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using search::TKvnFind;
+using testing_support::MemoryTree;
 using testing_support::TFixtureTree;
 using testing_support::TSearchRecorder;
 using Lines = std::vector<std::string>;
@@ -72,22 +73,6 @@ Lines OpenDescriptors() {
 
 bool StartsWith(const std::string& Text, const std::string& Start) {
   return Text.rfind(Start, 0) == 0;
-}
-
-// A fixture tree in memory where the host has one (a hole in a sparse file there reads without
-// filling the page cache, and 100 000 files are made quickly).
-std::unique_ptr<TFixtureTree> MemoryTree() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  const std::optional<std::string> saved =
-      tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
-  if (::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
-  auto tree = std::make_unique<TFixtureTree>();
-  if (saved) {
-    ::setenv("TMPDIR", saved->c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
-  return tree;
 }
 
 // Removes everything below the open directory Directory, by descriptor, so that paths longer than

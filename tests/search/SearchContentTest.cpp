@@ -29,6 +29,7 @@
 namespace {
 
 using search::TKvnFind;
+using testing_support::MemoryTree;
 using testing_support::TFixtureTree;
 using testing_support::TSearchRecorder;
 using Lines = std::vector<std::string>;
@@ -66,22 +67,6 @@ bool WriteSparse(const std::string& path, int64_t Size, int64_t Offset, const st
   const bool sparse = written && info.st_size == Size && info.st_blocks * 512 < 64 * 1024 * KiB;
   if (!sparse) ::unlink(path.c_str());
   return sparse;
-}
-
-// A fixture tree in memory where the host has one: a hole in a sparse file there reads as the
-// shared zero page, where a disk's file system would first fill the page cache with zeros.
-std::unique_ptr<TFixtureTree> MemoryTree() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  const std::optional<std::string> saved =
-      tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
-  if (::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
-  auto tree = std::make_unique<TFixtureTree>();
-  if (saved) {
-    ::setenv("TMPDIR", saved->c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
-  return tree;
 }
 
 // Root opens every file, so the search runs meanwhile with the rights of the unprivileged user. The

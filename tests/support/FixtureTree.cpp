@@ -44,10 +44,11 @@ static void WriteSystemFile(const std::string& path) {
   CloseHandle(file);
 }
 
-TFixtureTree::TFixtureTree() {
+TFixtureTree::TFixtureTree(const std::string& Parent) {
+  const fs::path parent = Parent.empty() ? fs::temp_directory_path() : fs::path(Parent);
   for (unsigned attempt = GetTickCount();; ++attempt) {
     const fs::path candidate =
-        fs::temp_directory_path() / ("kvnfind-" + std::to_string(GetCurrentProcessId()) + "-" +
+        parent / ("kvnfind-" + std::to_string(GetCurrentProcessId()) + "-" +
                                      std::to_string(attempt));
     if (fs::create_directory(candidate)) {
       FRoot = candidate.string();
@@ -56,12 +57,20 @@ TFixtureTree::TFixtureTree() {
   }
 }
 #else
-TFixtureTree::TFixtureTree() {
-  std::string pattern = (fs::temp_directory_path() / "kvnfind-XXXXXX").string();
+TFixtureTree::TFixtureTree(const std::string& Parent) {
+  const fs::path parent = Parent.empty() ? fs::temp_directory_path() : fs::path(Parent);
+  std::string pattern = (parent / "kvnfind-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category());
   FRoot = pattern;
 }
 #endif
+
+std::unique_ptr<TFixtureTree> MemoryTree() {
+#ifndef _WIN32
+  if (::access("/dev/shm", W_OK) == 0) return std::make_unique<TFixtureTree>("/dev/shm");
+#endif
+  return std::make_unique<TFixtureTree>();
+}
 
 TFixtureTree::~TFixtureTree() {
   for (char letter : FMapped) rtl::UnmapDrive(letter);

@@ -2,6 +2,7 @@
 // removed with the object. Paths given to its helpers are relative to the root, with '/'.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,8 @@ namespace testing_support {
 
 class TFixtureTree {
  public:
-  TFixtureTree();
+  // Made under Parent, or under the system's temporary directory when Parent is empty.
+  explicit TFixtureTree(const std::string& Parent = "");
   ~TFixtureTree();
   TFixtureTree(const TFixtureTree&) = delete;
   TFixtureTree& operator=(const TFixtureTree&) = delete;
@@ -31,5 +33,10 @@ class TFixtureTree {
   std::string FRoot;
   std::vector<char> FMapped;
 };
+
+// A tree in memory where the host has a memory file system (/dev/shm): a hole in a sparse file
+// there reads as the shared zero page, where a disk's file system would first fill the page cache
+// with zeros, and many files are made quickly. Elsewhere an ordinary tree.
+std::unique_ptr<TFixtureTree> MemoryTree();
 
 }  // namespace testing_support
