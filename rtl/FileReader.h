@@ -23,7 +23,8 @@ class TFileReader {
   // Opens an entry that a listing still open returned, relative to the directory that the listing
   // read where the host can: no path is looked up again, and a directory renamed or replaced by a
   // link meanwhile cannot lead elsewhere. WindowsPath names the same file, for hosts that cannot.
-  bool OpenEntry(const TSearchRec& Entry, const std::string& WindowsPath);
+  // Entry's size, time and read-only attribute are then those of the file that was opened.
+  bool OpenEntry(TSearchRec& Entry, const std::string& WindowsPath);
   // Reads up to Count bytes from Offset and returns the bytes delivered: fewer than Count only when
   // the file ends first or a read fails.
   std::size_t ReadAt(int64_t Offset, void* Buffer, std::size_t Count);

@@ -24,7 +24,9 @@ constexpr int faAnyFile = 0x3F;
 // What a listing reads of each entry it returns. Full: everything. NameAndKind: the name and the
 // attributes that follow from the entry's kind and name (directory, hidden, system), with no
 // per-entry look-up of size or time; the walk that only looks for subdirectories asks for this.
-enum class TFindDetail { Full, NameAndKind };
+// WhenOpened: as NameAndKind, for a caller that opens the entries it wants anyway;
+// TFileReader::OpenEntry then fills in the size, the time and read-only from the opened file.
+enum class TFindDetail { Full, NameAndKind, WhenOpened };
 
 struct TFindData;       // The host's raw entry data; it keeps the full 64-bit size.
 class TFindListing;     // The host's open listing.

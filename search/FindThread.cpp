@@ -12,7 +12,9 @@ namespace search {
 
 TFindThread::TFindThread() : rtl::TThread(true) {}
 
-TFindThread::~TFindThread() { TerminateAndWait(); }
+TFindThread::~TFindThread() {
+  TerminateAndWait();
+}
 
 void TFindThread::Execute() {
   constexpr std::size_t longest = std::numeric_limits<int32_t>::max();
@@ -51,7 +53,8 @@ void TFindThread::SearchDirectory(const std::string& directory) {
   if (CheckTerminated()) return;
 
   rtl::TSearchRec entry;
-  if (rtl::FindFirst(directory + "\\*", rtl::faDirectory, entry, rtl::TFindDetail::NameAndKind) != 0)
+  if (rtl::FindFirst(directory + "\\*", rtl::faDirectory, entry, rtl::TFindDetail::NameAndKind) !=
+      0)
     return;
   do {
     if ((entry.Attr & rtl::faDirectory) != 0 && entry.Name != "." && entry.Name != "..")
@@ -63,7 +66,11 @@ void TFindThread::SearchDirectory(const std::string& directory) {
 void TFindThread::MatchFiles(const std::string& directory) {
   if (CheckTerminated()) return;
   rtl::TSearchRec entry;
-  if (rtl::FindFirst(directory + "\\" + FMask, rtl::faAnyFile, entry) != 0) return;
+  // A content search opens every file it hands over; the opened file tells its size and time, so
+  // the listing need not look each entry up as well.
+  const rtl::TFindDetail detail =
+      FTextLen > 0 ? rtl::TFindDetail::WhenOpened : rtl::TFindDetail::Full;
+  if (rtl::FindFirst(directory + "\\" + FMask, rtl::faAnyFile, entry, detail) != 0) return;
   do {
     if (entry.Name == "." || entry.Name == "..") continue;
     FFileInfo = entry;
@@ -71,7 +78,7 @@ void TFindThread::MatchFiles(const std::string& directory) {
     if (!FFileKeys.empty() && !PassesFileList(entry.Name)) continue;
     if (FTextLen < 1) {
       DoFileFound();
-    } else if ((entry.Attr & rtl::faDirectory) == 0 && entry.FullSize() >= FTextLen) {
+    } else if ((entry.Attr & rtl::faDirectory) == 0) {
       SearchContent();
     }
     // A stopped worker delivers nothing more, so the rest of a long listing is not worth reading.

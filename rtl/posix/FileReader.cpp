@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "rtl/posix/DrivePath.h"
+#include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/ListingDirectory.h"
 #include "rtl/posix/OpenInDrive.h"
 
@@ -20,17 +21,17 @@ constexpr off_t SequentialAdviceSize = off_t{1} << 20;
 // slipped past the listing cannot stall the caller; anything but a regular file is then refused.
 constexpr int OpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
 
-// The descriptor when it is of a regular file, else -1 (and it is closed).
-static int RegularFileOnly(int fd) {
+// The descriptor when it is of a regular file, else -1 (and it is closed); Status is then that
+// file's.
+static int RegularFileOnly(int fd, struct stat& Status) {
   if (fd < 0) return -1;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &Status) != 0 || !S_ISREG(Status.st_mode)) {
     ::close(fd);
     return -1;
   }
   // A wider read-ahead pays for a long file; for a short one the advice would cost more than it
   // saves.
-  if (info.st_size >= SequentialAdviceSize) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (Status.st_size >= SequentialAdviceSize) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return fd;
 }
 
@@ -38,16 +39,24 @@ bool TFileReader::Open(const std::string& WindowsPath) {
   Close();
   const std::optional<posix::TDrivePath> path = posix::ResolveDrivePath(WindowsPath);
   if (!path) return false;
-  FHandle = RegularFileOnly(posix::OpenInDrive(*path, OpenFlags));
+  struct stat status {};
+  FHandle = RegularFileOnly(posix::OpenInDrive(*path, OpenFlags), status);
   return FHandle >= 0;
 }
 
-bool TFileReader::OpenEntry(const TSearchRec& Entry, const std::string& WindowsPath) {
-  const int directory = posix::ListingDirectory(Entry);
-  if (directory < 0) return Open(WindowsPath);
+bool TFileReader::OpenEntry(TSearchRec& Entry, const std::string& WindowsPath) {
   Close();
-  FHandle = RegularFileOnly(::openat(directory, Entry.Name.c_str(), OpenFlags));
-  return FHandle >= 0;
+  const int directory = posix::ListingDirectory(Entry);
+  struct stat status {};
+  if (directory >= 0) {
+    FHandle = RegularFileOnly(::openat(directory, Entry.Name.c_str(), OpenFlags), status);
+  } else {
+    const std::optional<posix::TDrivePath> path = posix::ResolveDrivePath(WindowsPath);
+    if (path) FHandle = RegularFileOnly(posix::OpenInDrive(*path, OpenFlags), status);
+  }
+  if (FHandle < 0) return false;
+  posix::SetLookedUpDetails(Entry, status);
+  return true;
 }
 
 std::size_t TFileReader::ReadAt(int64_t Offset, void* Buffer, std::size_t Count) {

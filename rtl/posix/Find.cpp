@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <ctime>
 #include <string_view>
 
 #include "rtl/Mask.h"
 #include "rtl/posix/DirSnapshot.h"
 #include "rtl/posix/DrivePath.h"
+#include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/FindData.h"
 #include "rtl/posix/ListingDirectory.h"
 
@@ -32,26 +32,6 @@ int KindAttributes(std::string_view Name, unsigned char Kind, bool VirtualMount,
     attributes |= faSysFile;
   if (!Dots && Name.front() == '.') attributes |= faHidden;
   return attributes;
-}
-
-// Local time in the MS-DOS packed form; times outside its years 1980 to 2107 are clamped.
-int32_t DosDateTime(time_t Seconds) {
-  std::tm local{};
-  if (localtime_r(&Seconds, &local) == nullptr) return 0;
-  const int year = local.tm_year + 1900;
-  uint32_t date, time;
-  if (year < 1980) {
-    date = (1 << 5) | 1;
-    time = 0;
-  } else if (year > 2107) {
-    date = (127u << 9) | (12 << 5) | 31;
-    time = (23 << 11) | (59 << 5) | 29;
-  } else {
-    date = (static_cast<uint32_t>(year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday;
-    const int seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
-    time = (local.tm_hour << 11) | (local.tm_min << 5) | (seconds / 2);
-  }
-  return static_cast<int32_t>((date << 16) | time);
 }
 
 }  // namespace
@@ -102,29 +82,28 @@ class TFindListing {
     const bool mount = FSnapshot->IsVirtualMount(Index);
     int attributes = KindAttributes(name, FSnapshot->Kind(Index), mount, dots);
     if ((attributes & FExclude) != 0) return false;
-    std::shared_ptr<TFindData> data;
+    struct stat status {};
+    bool lookedUp = false;
     if (FDetail == TFindDetail::Full) {
       const int directory = FSnapshot->Descriptor();
       if (directory < 0) return false;  // The directory has gone or been replaced.
-      data = std::make_shared<TFindData>();
       // Looking an automount point up must not mount it.
       constexpr int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
-      if (fstatat(directory, FSnapshot->CName(Index), &data->Stat, flags) == 0) {
-        const mode_t mode = data->Stat.st_mode;
-        attributes = KindAttributes(name, IFTODT(mode), mount, dots);
-        if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= faReadOnly;
+      if (fstatat(directory, FSnapshot->CName(Index), &status, flags) == 0) {
+        attributes = KindAttributes(name, IFTODT(status.st_mode), mount, dots);
         if ((attributes & FExclude) != 0) return false;
+        lookedUp = true;
       } else if (errno == ENOENT) {
         return false;  // Gone since the directory was read.
-      } else {
-        data.reset();  // Listed but not to be looked up: its name and kind are all there is.
       }
+      // Otherwise it is listed but not to be looked up: its name and kind are all there is.
     }
-    F.Time = data ? DosDateTime(data->Stat.st_mtim.tv_sec) : 0;
-    F.Size = data ? static_cast<int32_t>(static_cast<uint32_t>(data->Stat.st_size)) : 0;
+    F.Time = 0;
+    F.Size = 0;
     F.Attr = attributes;
     F.Name.assign(name);
-    F.FindData = std::move(data);
+    F.FindData.reset();
+    if (lookedUp) posix::SetLookedUpDetails(F, status);
     return true;
   }
 

@@ -27,7 +27,8 @@ bool TFileReader::Open(const std::string& WindowsPath) {
   return true;
 }
 
-bool TFileReader::OpenEntry(const TSearchRec&, const std::string& WindowsPath) {
+// The host's listing has read every detail already.
+bool TFileReader::OpenEntry(TSearchRec&, const std::string& WindowsPath) {
   return Open(WindowsPath);
 }
 

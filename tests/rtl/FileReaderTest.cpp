@@ -61,6 +61,23 @@ TEST_F(FileReader, AListedEntryIsOpenedInTheDirectoryThatWasListed) {
   EXPECT_FALSE(reader.Open("T:\\dir\\data.txt"));
 }
 
+TEST_F(FileReader, AnEntryListedForOpeningGetsItsDetailsFromTheOpenedFile) {
+  tree.WriteFile("dir/data.txt", "0123456789");
+  rtl::TSearchRec full;
+  ASSERT_EQ(rtl::FindFirst("T:\\dir\\data.txt", rtl::faAnyFile, full), 0);
+  rtl::FindClose(full);
+  rtl::TSearchRec entry;
+  ASSERT_EQ(
+      rtl::FindFirst("T:\\dir\\data.txt", rtl::faAnyFile, entry, rtl::TFindDetail::WhenOpened), 0);
+  EXPECT_EQ(entry.FullSize(), 0);
+  ASSERT_TRUE(reader.OpenEntry(entry, "T:\\dir\\data.txt"));
+  rtl::FindClose(entry);
+  EXPECT_EQ(entry.Size, 10);
+  EXPECT_EQ(entry.FullSize(), 10);
+  EXPECT_EQ(entry.Time, full.Time);
+  EXPECT_EQ(entry.Attr, full.Attr);
+}
+
 TEST_F(FileReader, ReadsPast4GiB) {
   constexpr int64_t offset = (int64_t{1} << 32) + 5;
   tree.WriteFile("big");

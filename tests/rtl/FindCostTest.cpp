@@ -142,6 +142,12 @@ TEST_F(FindCost, ListingByNameAndKindLooksUpNoEntry) {
   EXPECT_EQ(listed.size(), 2u + 20 + 20 + 5);  // Dots, files, directories, links; no FIFOs.
 }
 
+TEST_F(FindCost, ListingForOpeningLooksUpNoEntry) {
+  EntryLookups = 0;
+  EXPECT_EQ(List("T:\\d\\*", rtl::faAnyFile, TFindDetail::WhenOpened).size(), 2u + 20 + 20 + 5 + 5);
+  EXPECT_EQ(EntryLookups.load(), 0);
+}
+
 TEST_F(FindCost, MatchingListingLooksUpOnlyWhatItsMaskSelects) {
   EntryLookups = 0;
   EXPECT_EQ(Sorted(List("T:\\d\\*.h", rtl::faAnyFile, TFindDetail::Full)),

@@ -180,6 +180,40 @@ TEST_F(ContentSearch, TextsOfAChunkAndLongerAreFound) {
   EXPECT_EQ(Found(nearlyChunk, true), Lines({"T:\\long", "T:\\long-almost", "T:\\nearly-chunk"}));
 }
 
+TEST_F(ContentSearch, AFoundFileCarriesTheSameDetailsAsInANameSearch) {
+  tree.WriteFile("writable.txt", "a marker in a file");
+  tree.WriteFile("read-only.txt", std::string(70000, '.') + "marker");
+  ASSERT_EQ(::chmod(tree.HostPath("read-only.txt").c_str(), 0444), 0);
+  const timespec times[2] = {{1234567890, 0}, {1234567890, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, tree.HostPath("read-only.txt").c_str(), times, 0), 0);
+  std::vector<rtl::TSearchRec> records;
+  find.SetOnFileFound([&](rtl::TObject*, std::string, rtl::TSearchRec info) {
+    records.push_back(std::move(info));
+  });
+  const auto search = [&](const std::string& text) {
+    records.clear();
+    Found(text, true);
+    std::sort(records.begin(), records.end(),
+              [](const rtl::TSearchRec& a, const rtl::TSearchRec& b) { return a.Name < b.Name; });
+    return records;
+  };
+  const std::vector<rtl::TSearchRec> byName = search("");
+  const std::vector<rtl::TSearchRec> byContent = search("marker");
+  ASSERT_EQ(byName.size(), 2u);
+  ASSERT_EQ(byContent.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(byName[i].Name);
+    EXPECT_EQ(byContent[i].Name, byName[i].Name);
+    EXPECT_EQ(byContent[i].Size, byName[i].Size);
+    EXPECT_EQ(byContent[i].FullSize(), byName[i].FullSize());
+    EXPECT_EQ(byContent[i].Time, byName[i].Time);
+    EXPECT_EQ(byContent[i].Attr, byName[i].Attr);
+  }
+  EXPECT_EQ(byContent[0].Size, 70006);
+  EXPECT_NE(byContent[0].Attr & rtl::faReadOnly, 0);
+  EXPECT_EQ(byContent[1].Attr & rtl::faReadOnly, 0);
+}
+
 TEST_F(ContentSearch, OnlyRegularFilesAreSearchedAndNothingHangs) {
   tree.WriteFile("real.txt", "marker");
   tree.Fifo("pipe");

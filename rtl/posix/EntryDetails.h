@@ -1,0 +1,15 @@
+// What a look-up of an entry adds to its listing record: the time, the size, read-only and the raw
+// data that keeps the full size. The listing looks entries up itself, or leaves it to the reader
+// that opens them.
+#pragma once
+
+#include <sys/stat.h>
+
+#include "rtl/SearchRec.h"
+
+namespace rtl::posix {
+
+// Sets Entry's time, size and raw data from Status, and adds read-only when nobody may write.
+void SetLookedUpDetails(TSearchRec& Entry, const struct stat& Status);
+
+}  // namespace rtl::posix
