@@ -89,9 +89,11 @@ int TDirSnapshot::Descriptor() {
 
 bool TDirSnapshot::Unchanged() const {
   struct stat status {};
-  return stat(FHostDirectory.c_str(), &status) == 0 && status.st_dev == FDevice &&
-         status.st_ino == FInode && status.st_mtim.tv_sec == FModified.tv_sec &&
-         status.st_mtim.tv_nsec == FModified.tv_nsec;
+  // The open directory is the one that was read; by its path another may stand there now.
+  const int looked =
+      FDescriptor >= 0 ? fstat(FDescriptor, &status) : stat(FHostDirectory.c_str(), &status);
+  return looked == 0 && status.st_dev == FDevice && status.st_ino == FInode &&
+         status.st_mtim.tv_sec == FModified.tv_sec && status.st_mtim.tv_nsec == FModified.tv_nsec;
 }
 
 void TDirSnapshot::ReleaseDescriptor() {
@@ -129,7 +131,6 @@ void TDirSnapshot::ReadChunk() {
 }
 
 void KeepForNextListing(std::unique_ptr<TDirSnapshot> Snapshot) {
-  Snapshot->ReleaseDescriptor();
   Kept = std::move(Snapshot);
 }
 

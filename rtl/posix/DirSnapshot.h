@@ -1,8 +1,8 @@
 // One directory's entries (name and kind) as the kernel lists them, read once, lazily, and kept
 // compact. The walk lists each directory twice back to back, first by its mask and then for its
 // subdirectories: a listing that read the whole directory leaves its snapshot on its thread, and
-// the thread's very next listing, if it is of the same directory and the directory has not been
-// changed since (same inode, same modification time), takes it instead of reading again. "." and
+// the thread's very next listing, if it is of the same path and the directory that was read has
+// not been changed since (same modification time), takes it instead of reading again. "." and
 // ".." always come first, whatever order the kernel gives them in.
 #pragma once
 
@@ -75,7 +75,9 @@ class TDirSnapshot {
   const std::vector<std::string>* FMountNames = nullptr;  // Within FMounts.
 };
 
-// Leaves a completely read snapshot for the thread's next listing.
+// Leaves a completely read snapshot for the thread's next listing. It keeps its descriptor, so
+// that telling whether the directory changed meanwhile needs no look-up by path; the next listing
+// ends it either way.
 void KeepForNextListing(std::unique_ptr<TDirSnapshot> Snapshot);
 // The kept snapshot if it is of HostDirectory, unchanged since; every call ends what was kept.
 std::unique_ptr<TDirSnapshot> TakeKept(const std::string& HostDirectory);

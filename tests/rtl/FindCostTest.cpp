@@ -183,16 +183,24 @@ TEST_F(FindCost, ListingClosedEarlyIsNotTakenForTheWholeDirectory) {
   EXPECT_EQ(List("T:\\big\\*", rtl::faDirectory, TFindDetail::NameAndKind).size(), 5002u);
 }
 
-TEST_F(FindCost, ClosingReleasesTheDescriptorAndOpenWalkListingsHoldNone) {
+TEST_F(FindCost, ClosingHandsTheDescriptorOnAndOpenWalkListingsHoldNone) {
   std::string path = "d";
   for (int depth = 0; depth < 40; ++depth) path += "/n";
   tree.MkDirs(path);
+  // A walk's listing leaves nothing open for the next one.
+  List("T:\\d\\n\\*", rtl::faDirectory, TFindDetail::NameAndKind);
   const std::size_t before = OpenDescriptors();
 
   TSearchRec matching;
   ASSERT_EQ(rtl::FindFirst("T:\\d\\*", rtl::faAnyFile, matching), 0);
   EXPECT_EQ(OpenDescriptors(), before + 1);
   rtl::FindClose(matching);
+  EXPECT_EQ(OpenDescriptors(), before);
+  // A listing read to its end leaves its descriptor to the next listing, which ends it whatever
+  // it lists.
+  List("T:\\d\\*", rtl::faAnyFile, TFindDetail::Full);
+  EXPECT_EQ(OpenDescriptors(), before + 1);
+  List("T:\\d\\n\\*", rtl::faDirectory, TFindDetail::NameAndKind);
   EXPECT_EQ(OpenDescriptors(), before);
 
   // One open listing per level, as the walk holds them while it descends.
