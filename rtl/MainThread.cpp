@@ -22,9 +22,13 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// How long the main thread looks for the next call before it blocks or returns: long enough to
-// catch a worker that hands over calls back to back, short enough to cost an idle program nothing.
+// How long the main thread looks for a first call before it blocks: long enough to catch a worker
+// that hands over calls back to back, short enough to cost an idle program nothing.
 constexpr std::chrono::microseconds kSpinWindow{50};
+// How long it looks for the next call once it has served one. A worker that lists a directory or
+// reads a few files between two calls comes back within it; waking a main thread that has gone to
+// sleep costs that worker ten times a call's own round trip.
+constexpr std::chrono::microseconds kFollowOnWindow{1000};
 
 struct TQueued {
   TSyncRequest* Request = nullptr;  // a worker waits for it
@@ -266,7 +270,7 @@ int ServeCalls(std::chrono::microseconds Timeout, unsigned EndedSeen) {
       continue;
     }
     if (s.Ended.load(std::memory_order_acquire) != EndedSeen) break;
-    if (!SpinUntil(pending, std::min(TClock::now() + kSpinWindow, deadline))) break;
+    if (!SpinUntil(pending, std::min(TClock::now() + kFollowOnWindow, deadline))) break;
   }
   return served;
 }
