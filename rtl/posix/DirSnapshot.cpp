@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <optional>
+#include <string_view>
 
 #include "rtl/posix/OpenInDrive.h"
 
@@ -20,8 +23,45 @@ thread_local std::unique_ptr<TDirSnapshot> Kept;
 
 }  // namespace
 
+// A thread's listings that hold their directory open for the subdirectories. A snapshot is
+// normally released on the thread that listed it, but the record that owns it may be dropped on
+// another; so each refers to its thread's set, which outlives the thread if it must, under a lock.
+struct THeldLevels {
+  std::mutex Lock;
+  std::vector<TDirSnapshot*> Snapshots;
+};
+
+namespace {
+
+const std::shared_ptr<THeldLevels>& ThreadHeldLevels() {
+  thread_local const std::shared_ptr<THeldLevels> levels = std::make_shared<THeldLevels>();
+  return levels;
+}
+
+}  // namespace
+
+std::optional<int> TDirSnapshot::OpenBelowHeldParent(const TDrivePath& Directory) {
+  if (Directory.DriveRoot) return std::nullopt;
+  const std::string& host = Directory.Host;
+  const std::size_t slash = host.rfind('/');
+  if (slash == std::string::npos || slash + 1 >= host.size()) return std::nullopt;
+  const std::string_view parent(host.data(), slash == 0 ? 1 : slash);
+  const char* name = host.c_str() + slash + 1;
+  THeldLevels& levels = *ThreadHeldLevels();
+  std::lock_guard lock(levels.Lock);
+  for (auto held = levels.Snapshots.rbegin(); held != levels.Snapshots.rend(); ++held) {
+    if ((*held)->FHostDirectory != parent) continue;
+    // One component, never "." or "..", and no link followed: it stays below the parent, which is
+    // within the drive.
+    return openat((*held)->FDescriptor, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  return std::nullopt;
+}
+
 std::unique_ptr<TDirSnapshot> TDirSnapshot::Open(const TDrivePath& Directory, int& Error) {
-  const int descriptor = OpenInDrive(Directory, O_RDONLY | O_DIRECTORY);
+  const std::optional<int> belowParent = OpenBelowHeldParent(Directory);
+  const int descriptor =
+      belowParent ? *belowParent : OpenInDrive(Directory, O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) {
     Error = errno;
     return nullptr;
@@ -97,8 +137,28 @@ bool TDirSnapshot::Unchanged() const {
 }
 
 void TDirSnapshot::ReleaseDescriptor() {
+  if (FHeldBy) {
+    std::lock_guard lock(FHeldBy->Lock);
+    std::vector<TDirSnapshot*>& held = FHeldBy->Snapshots;
+    held.erase(std::find(held.begin(), held.end(), this));
+    FHeldBy.reset();
+  }
   if (FDescriptor >= 0) close(FDescriptor);
   FDescriptor = -1;
+}
+
+void TDirSnapshot::HoldForSubdirectories() {
+  if (FDescriptor < 0 || FHeldBy) return;
+  const std::shared_ptr<THeldLevels>& levels = ThreadHeldLevels();
+  {
+    std::lock_guard lock(levels->Lock);
+    if (levels->Snapshots.size() < HeldLevels) {
+      levels->Snapshots.push_back(this);
+      FHeldBy = levels;
+      return;
+    }
+  }
+  ReleaseDescriptor();
 }
 
 void TDirSnapshot::Add(std::string_view Name, unsigned char Kind) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,10 @@ class TDirSnapshot {
   // it is still the same directory, else -1.
   int Descriptor();
   void ReleaseDescriptor();
+  // For a listing that stays open while the walk lists the directories below it: they are then
+  // opened relative to this one, by name, rather than by their path from the drive's root. Only
+  // the thread's first HeldLevels such listings keep their descriptor; the others release it.
+  void HoldForSubdirectories();
 
   const std::string& HostDirectory() const { return FHostDirectory; }
   // False when the directory has been replaced or its entries changed since it was opened.
@@ -59,6 +64,8 @@ class TDirSnapshot {
   };
 
   TDirSnapshot() = default;
+  // A descriptor (or -1 with errno) when a listing of the parent is held; else nothing.
+  static std::optional<int> OpenBelowHeldParent(const TDrivePath& Directory);
   void Add(std::string_view Name, unsigned char Kind);
   void ReadChunk();
 
@@ -71,9 +78,13 @@ class TDirSnapshot {
   bool FAnyUnknownKind = false;
   std::string FNames;  // Each name followed by a zero byte.
   std::vector<TEntry> FEntries;
+  std::shared_ptr<struct THeldLevels> FHeldBy;  // Set while held for subdirectories.
   std::shared_ptr<const TVirtualMounts> FMounts;
   const std::vector<std::string>* FMountNames = nullptr;  // Within FMounts.
 };
+
+// How many listings a thread holds open for their subdirectories at most, whatever the depth.
+constexpr std::size_t HeldLevels = 16;
 
 // Leaves a completely read snapshot for the thread's next listing. It keeps its descriptor, so
 // that telling whether the directory changed meanwhile needs no look-up by path; the next listing

@@ -46,15 +46,15 @@ class TFindListing {
         FDetail(Detail),
         FIndex(First) {}
 
-  // A listing by name and kind holds no descriptor while it is open: the walk keeps one such
-  // listing open at every level of its descent.
+  // The walk keeps a listing by name and kind open at every level of its descent, while it lists
+  // the directories below; only a bounded number of them keep their descriptor for that.
   void ReadWhole() {
     FSnapshot->ReadAll();
     if (FSnapshot->AnyUnknownKind()) {
       for (std::size_t i = FIndex; FSnapshot->Has(i); ++i)
         if (FMask.Matches(FSnapshot->Name(i))) FSnapshot->Kind(i);
     }
-    FSnapshot->ReleaseDescriptor();
+    FSnapshot->HoldForSubdirectories();
   }
 
   // 0 with F filled, or a host error code at the end of the listing.

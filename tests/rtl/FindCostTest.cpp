@@ -19,6 +19,7 @@
 #include "FixtureTree.h"
 #include "rtl/Drives.h"
 #include "rtl/SearchRec.h"
+#include "rtl/posix/DirSnapshot.h"
 
 namespace {
 
@@ -118,6 +119,13 @@ class FindCost : public ::testing::Test {
     tree.MapDrive('T');
   }
 
+  // Ends what the thread's last listing left open for its next one: a listing of another
+  // directory, closed before its end, leaves nothing.
+  static void EndKeptListing() {
+    TSearchRec entry;
+    if (rtl::FindFirst("T:\\d\\dir0\\*", rtl::faAnyFile, entry) == 0) rtl::FindClose(entry);
+  }
+
   Names Subdirectories() const {
     Names names = {".", ".."};
     for (int i = 0; i < 20; ++i) names.push_back("dir" + std::to_string(i));
@@ -183,12 +191,11 @@ TEST_F(FindCost, ListingClosedEarlyIsNotTakenForTheWholeDirectory) {
   EXPECT_EQ(List("T:\\big\\*", rtl::faDirectory, TFindDetail::NameAndKind).size(), 5002u);
 }
 
-TEST_F(FindCost, ClosingHandsTheDescriptorOnAndOpenWalkListingsHoldNone) {
+TEST_F(FindCost, DescriptorsHeldStayBoundedHoweverDeepTheWalk) {
   std::string path = "d";
   for (int depth = 0; depth < 40; ++depth) path += "/n";
   tree.MkDirs(path);
-  // A walk's listing leaves nothing open for the next one.
-  List("T:\\d\\n\\*", rtl::faDirectory, TFindDetail::NameAndKind);
+  EndKeptListing();
   const std::size_t before = OpenDescriptors();
 
   TSearchRec matching;
@@ -196,11 +203,10 @@ TEST_F(FindCost, ClosingHandsTheDescriptorOnAndOpenWalkListingsHoldNone) {
   EXPECT_EQ(OpenDescriptors(), before + 1);
   rtl::FindClose(matching);
   EXPECT_EQ(OpenDescriptors(), before);
-  // A listing read to its end leaves its descriptor to the next listing, which ends it whatever
-  // it lists.
+  // Read to its end, a listing leaves its descriptor to the next listing, which ends it.
   List("T:\\d\\*", rtl::faAnyFile, TFindDetail::Full);
   EXPECT_EQ(OpenDescriptors(), before + 1);
-  List("T:\\d\\n\\*", rtl::faDirectory, TFindDetail::NameAndKind);
+  EndKeptListing();
   EXPECT_EQ(OpenDescriptors(), before);
 
   // One open listing per level, as the walk holds them while it descends.
@@ -211,9 +217,22 @@ TEST_F(FindCost, ClosingHandsTheDescriptorOnAndOpenWalkListingsHoldNone) {
               0);
     windows += "\\n";
   }
-  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(OpenDescriptors(), before + rtl::posix::HeldLevels);
   for (TSearchRec& level : levels) rtl::FindClose(level);
+  EndKeptListing();
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(FindCost, ADirectoryBelowAnOpenWalkListingIsOpenedInTheDirectoryThatWasListed) {
+  tree.MkDirs("d/dir0/inner");
+  TSearchRec level;
+  ASSERT_EQ(rtl::FindFirst("T:\\d\\*", rtl::faDirectory, level, TFindDetail::NameAndKind), 0);
+  // Meanwhile the listed directory moves: its path names nothing now.
+  std::filesystem::rename(tree.HostPath("d"), tree.HostPath("moved"));
+  EXPECT_EQ(List("T:\\d\\dir0\\*", rtl::faDirectory, TFindDetail::NameAndKind),
+            (Names{".", "..", "inner"}));
+  rtl::FindClose(level);
+  EXPECT_TRUE(List("T:\\d\\dir0\\*", rtl::faDirectory, TFindDetail::NameAndKind).empty());
 }
 
 TEST_F(FindCost, HundredThousandEntriesAreListedEachOnce) {
