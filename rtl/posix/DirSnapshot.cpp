@@ -138,10 +138,11 @@ bool TDirSnapshot::Unchanged() const {
 
 void TDirSnapshot::ReleaseDescriptor() {
   if (FHeldBy) {
-    std::lock_guard lock(FHeldBy->Lock);
-    std::vector<TDirSnapshot*>& held = FHeldBy->Snapshots;
+    // Its last owner may be this snapshot: it must outlive the lock.
+    const std::shared_ptr<THeldLevels> levels = std::move(FHeldBy);
+    std::lock_guard lock(levels->Lock);
+    std::vector<TDirSnapshot*>& held = levels->Snapshots;
     held.erase(std::find(held.begin(), held.end(), this));
-    FHeldBy.reset();
   }
   if (FDescriptor >= 0) close(FDescriptor);
   FDescriptor = -1;
