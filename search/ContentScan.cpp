@@ -4,10 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace search {
 
 TChunkPlan::TChunkPlan(int64_t FileSize, int64_t TextLen)
@@ -72,8 +68,8 @@ int MatchRank(char c, bool MatchCase) {
 
 }  // namespace
 
-TTextScanner::TTextScanner(std::string_view Text, bool MatchCase)
-    : FText(Text), FMatchCase(MatchCase) {
+TTextScanner::TTextScanner(std::string_view Text, bool MatchCase, TSkipBlocks Skip)
+    : FText(Text), FMatchCase(MatchCase), FSkip(Skip) {
   if (!FMatchCase) std::transform(FText.begin(), FText.end(), FText.begin(), Fold);
   if (FText.empty()) return;
   const auto rank = [this](std::size_t i) { return MatchRank(FText[i], FMatchCase); };
@@ -107,37 +103,6 @@ bool TTextScanner::MatchesAt(const char* Start) const {
   return true;
 }
 
-#if defined(__SSE2__)
-// It reads only the caller's chunk, so checking each of its loads for races would add nothing but
-// make a build with the thread sanitizer crawl through a large file.
-__attribute__((no_sanitize("thread"))) std::size_t TTextScanner::SkipBlocks(const char* Data,
-                                                                            std::size_t Start,
-                                                                            std::size_t Starts,
-                                                                            unsigned& Hits) const {
-  const auto splat = [](unsigned char byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
-  const __m128i mask1 = splat(FRare1.Mask), value1 = splat(FRare1.Value);
-  const __m128i mask2 = splat(FRare2.Mask), value2 = splat(FRare2.Value);
-  const char* const rare1 = Data + FRare1.Index;
-  const char* const rare2 = Data + FRare2.Index;
-  for (; Start + 16 <= Starts; Start += 16) {
-    const __m128i block1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rare1 + Start));
-    const __m128i block2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rare2 + Start));
-    const __m128i pass1 = _mm_cmpeq_epi8(_mm_or_si128(block1, mask1), value1);
-    const __m128i pass2 = _mm_cmpeq_epi8(_mm_or_si128(block2, mask2), value2);
-    Hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(pass1, pass2)));
-    if (Hits != 0) return Start;
-  }
-  Hits = 0;
-  return Start;
-}
-#else
-std::size_t TTextScanner::SkipBlocks(const char*, std::size_t Start, std::size_t,
-                                     unsigned& Hits) const {
-  Hits = 0;
-  return Start;
-}
-#endif
-
 std::size_t TTextScanner::Find(std::string_view Data) const {
   if (FText.size() > Data.size()) return std::string_view::npos;
   if (FText.empty()) return 0;
@@ -145,13 +110,15 @@ std::size_t TTextScanner::Find(std::string_view Data) const {
   // The start positions at which a whole occurrence fits.
   const std::size_t starts = Data.size() - FText.size() + 1;
   std::size_t start = 0;
-  unsigned hits = 0;
-  while ((start = SkipBlocks(data, start, starts, hits), hits != 0)) {
+  const TPairTest test{data + FRare1.Index, data + FRare2.Index, FRare1.Mask,
+                       FRare1.Value,        FRare2.Mask,         FRare2.Value};
+  uint64_t hits = 0;
+  while ((start = FSkip(test, start, starts, hits), hits != 0)) {
     for (; hits != 0; hits &= hits - 1) {
       const std::size_t candidate = start + static_cast<std::size_t>(std::countr_zero(hits));
       if (MatchesAt(data + candidate)) return candidate;
     }
-    start += 16;
+    start += 64;
   }
   for (; start < starts; ++start)
     if (PairMatchesAt(data + start) && MatchesAt(data + start)) return start;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "search/ScanBlocks.h"
+
 namespace search {
 
 // The largest chunk for a text of up to half its length; a longer text gets chunks of twice its
@@ -53,7 +55,9 @@ class TChunkPlan {
 // pass.
 class TTextScanner {
  public:
-  TTextScanner(std::string_view Text, bool MatchCase);
+  // Skip is the block loop it leads with; the fastest that the processor runs unless a test names
+  // another.
+  TTextScanner(std::string_view Text, bool MatchCase, TSkipBlocks Skip = FastestBlockLoop());
 
   // The first position at which Data holds the text, or npos.
   std::size_t Find(std::string_view Data) const;
@@ -70,11 +74,6 @@ class TTextScanner {
   };
 
   TByteTest ByteTest(std::size_t Index) const;
-  // Moves Start over blocks of sixteen start positions (below Starts) in none of which both rare
-  // bytes pass. It stops at the first block where some do, with those starts as bits in Hits, or
-  // where fewer than sixteen starts are left (or the host has no vector instructions), Hits 0.
-  std::size_t SkipBlocks(const char* Data, std::size_t Start, std::size_t Starts,
-                         unsigned& Hits) const;
   bool PairMatchesAt(const char* Start) const;
   bool MatchesAt(const char* Start) const;
 
@@ -82,6 +81,7 @@ class TTextScanner {
   bool FMatchCase;
   TByteTest FRare1;
   TByteTest FRare2;
+  TSkipBlocks FSkip;
 };
 
 }  // namespace search

@@ -167,25 +167,28 @@ TEST(TextScanner, AgreesWithANaiveSearch) {
       {"a long text over a two-letter alphabet", "xX", 40, 300},
       {"ordinary text", "etaoin shrdlu ETAOIN", 8, 2000},
   };
-  std::mt19937 random(20240607);
-  for (const TRandomCase& c : cases) {
-    SCOPED_TRACE(c.What);
-    std::uniform_int_distribution<std::size_t> pick(0, c.Alphabet.size() - 1);
-    auto make = [&](std::size_t length) {
-      std::string s(length, ' ');
-      for (char& ch : s) ch = c.Alphabet[pick(random)];
-      return s;
-    };
-    for (int round = 0; round < 2000; ++round) {
-      const std::string text =
-          make(std::uniform_int_distribution<std::size_t>(1, c.MaxText)(random));
-      const std::string data =
-          make(std::uniform_int_distribution<std::size_t>(0, c.MaxData)(random));
-      for (const bool matchCase : {true, false}) {
-        const std::size_t expected =
-            matchCase ? data.find(text) : FoldNaive(data).find(FoldNaive(text));
-        ASSERT_EQ(FindIn(TTextScanner(text, matchCase), data), expected)
-            << "text '" << text << "' in '" << data << "', match case " << matchCase;
+  for (const TBlockLoop& loop : RunnableBlockLoops()) {
+    SCOPED_TRACE(std::string("block loop ") + loop.Name);
+    std::mt19937 random(20240607);
+    for (const TRandomCase& c : cases) {
+      SCOPED_TRACE(c.What);
+      std::uniform_int_distribution<std::size_t> pick(0, c.Alphabet.size() - 1);
+      auto make = [&](std::size_t length) {
+        std::string s(length, ' ');
+        for (char& ch : s) ch = c.Alphabet[pick(random)];
+        return s;
+      };
+      for (int round = 0; round < 2000; ++round) {
+        const std::string text =
+            make(std::uniform_int_distribution<std::size_t>(1, c.MaxText)(random));
+        const std::string data =
+            make(std::uniform_int_distribution<std::size_t>(0, c.MaxData)(random));
+        for (const bool matchCase : {true, false}) {
+          const std::size_t expected =
+              matchCase ? data.find(text) : FoldNaive(data).find(FoldNaive(text));
+          ASSERT_EQ(FindIn(TTextScanner(text, matchCase, loop.Skip), data), expected)
+              << "text '" << text << "' in '" << data << "', match case " << matchCase;
+        }
       }
     }
   }
