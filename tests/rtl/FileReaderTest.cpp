@@ -2,13 +2,19 @@
 #include "rtl/FileReader.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "FixtureTree.h"
 #include "rtl/SearchRec.h"
@@ -90,6 +96,96 @@ TEST_F(FileReader, ReadsPast4GiB) {
   char buffer[4] = {};
   EXPECT_EQ(reader.ReadAt(offset - 1, buffer, 4), 4u);
   EXPECT_EQ(std::string(buffer, 4), std::string("\0far", 4));
+}
+
+// Three pages and a bit, each byte telling its offset apart from its neighbours'.
+std::string PagesOfBytes() {
+  std::string content(3 * 4096 + 100, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i)
+    content[i] = static_cast<char>('a' + i % 23 + i / 4096);
+  return content;
+}
+
+TEST_F(FileReader, ScansMappedBytesFromAnyOffsetAndPassesOnTheAnswer) {
+  const std::string content = PagesOfBytes();
+  tree.WriteFile("pages", content);
+  ASSERT_TRUE(reader.Open("T:\\pages"));
+  const struct {
+    int64_t offset;
+    std::size_t count;
+  } cases[] = {
+      {0, content.size()}, {1, 10}, {4095, 2}, {4096, 4096}, {5000, content.size() - 5000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("offset " + std::to_string(c.offset) + ", " + std::to_string(c.count) + " bytes");
+    for (const bool answer : {true, false}) {
+      std::string seen;
+      const std::optional<bool> result =
+          reader.ScanMapped(c.offset, c.count, [&](std::string_view bytes) {
+            seen.assign(bytes);
+            return answer;
+          });
+      EXPECT_EQ(result, answer);
+      EXPECT_EQ(seen, content.substr(static_cast<std::size_t>(c.offset), c.count));
+    }
+  }
+}
+
+TEST_F(FileReader, AFileShortenedUnderAScanGivesNoAnswerAndTheProcessGoesOn) {
+  const std::string content = PagesOfBytes();
+  const struct {
+    const char* what;
+    off_t keep;
+  } cases[] = {
+      {"to nothing: the pages are gone", 0},
+      {"within its last page: the rest reads as zeros", static_cast<off_t>(content.size()) - 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree.WriteFile("pages", content);
+    ASSERT_TRUE(reader.Open("T:\\pages"));
+    bool touched = false;
+    const std::optional<bool> result =
+        reader.ScanMapped(0, content.size(), [&](std::string_view bytes) {
+          if (::truncate(tree.HostPath("pages").c_str(), c.keep) != 0) return false;
+          touched = bytes.back() != 'q';  // Faults here when the page has gone.
+          return true;
+        });
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_EQ(touched, c.keep > 0);
+  }
+  // Nor does a scan that reaches past the end of a file shorter than it was.
+  EXPECT_EQ(reader.ScanMapped(0, content.size(), [](std::string_view) { return true; }),
+            std::nullopt);
+}
+
+// A fault that no scan caused is left to the handler before, or ends the process as it would have.
+void TouchShortenedMapping(const std::string& Path) {
+  rtl::TFileReader installer;
+  if (!installer.Open("T:\\pages") ||
+      !installer.ScanMapped(0, 1, [](std::string_view) { return true; }))
+    std::_Exit(3);
+  const int fd = ::open(Path.c_str(), O_RDWR | O_CLOEXEC);
+  void* map = ::mmap(nullptr, 8192, PROT_READ, MAP_SHARED, fd, 0);
+  if (fd < 0 || map == MAP_FAILED || ::ftruncate(fd, 0) != 0) std::_Exit(4);
+  std::printf("%d", *static_cast<volatile const char*>(map));
+  std::_Exit(0);
+}
+
+void ExitOnBusError(int) {
+  std::_Exit(42);
+}
+
+TEST_F(FileReader, AFaultOutsideAnyScanIsNotSwallowed) {
+  const std::string path = tree.HostPath("pages");
+  tree.WriteFile("pages", PagesOfBytes());
+  EXPECT_EXIT(TouchShortenedMapping(path), ::testing::KilledBySignal(SIGBUS), "");
+  tree.WriteFile("pages", PagesOfBytes());
+  EXPECT_EXIT(
+      {
+        ::signal(SIGBUS, ExitOnBusError);
+        TouchShortenedMapping(path);
+      },
+      ::testing::ExitedWithCode(42), "");
 }
 
 TEST_F(FileReader, OpensNothingButARegularFile) {

@@ -35,6 +35,7 @@ using testing_support::TSearchRecorder;
 using Lines = std::vector<std::string>;
 
 constexpr int64_t KiB = 1024;
+constexpr int64_t MiB = 1024 * KiB;
 constexpr int64_t GiB = int64_t{1} << 30;
 
 Lines Sorted(Lines lines) {
@@ -302,6 +303,10 @@ TEST_F(FileHoldsText, AFileThatGrewIsSearchedOnlyOverItsRecordedSize) {
   EXPECT_FALSE(Holds(content, 40008, "tail-text"));
   EXPECT_TRUE(Holds(content, 40009, "tail-text"));
   EXPECT_TRUE(Holds(content, 50000, "tail-text"));
+  // Read where the page cache holds it, a large file is scanned over its recorded size too.
+  const std::string large = WithTextAt(3 * MiB, 2 * MiB, "tail-text");
+  EXPECT_FALSE(Holds(large, 2 * MiB + 8, "tail-text"));
+  EXPECT_TRUE(Holds(large, 2 * MiB + 9, "tail-text"));
 }
 
 TEST_F(FileHoldsText, AFileThatShrankIsSearchedOnlyOverTheBytesDelivered) {
@@ -321,6 +326,9 @@ TEST_F(FileHoldsText, AFileThatShrankIsSearchedOnlyOverTheBytesDelivered) {
       {"zeros in a short single chunk", Filler(1000), 5000, zeros, false},
       {"what an earlier chunk left", stale, 100000, "abcd", false},
       {"an empty file", "", 100000, zeros, false},
+      {"a large file: the text in what is left", WithTextAt(MiB + MiB / 2, MiB, "still-here"),
+       3 * MiB, "still-here", true},
+      {"a large file: zeros past its end", Filler(MiB + MiB / 2 + 5), 3 * MiB, zeros, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -339,6 +347,28 @@ TEST_F(FileHoldsText, AStopIsHeededBeforeEveryChunk) {
   }
   int checks = 0;
   EXPECT_TRUE(Holds(content, 100000, "late-text", [&] { return ++checks > 3; }));
+  EXPECT_EQ(checks, 3);
+}
+
+TEST_F(FileHoldsText, AStopIsHeededBeforeEveryPartOfALargeFile) {
+  // Scanned where the page cache holds it, 16 MiB at a time; the text lies in the third part.
+  const std::string path = tree.HostPath("large");
+  if (!WriteSparse(path, 40 * MiB, 35 * MiB, "late-text"))
+    GTEST_SKIP() << "the file system keeps no sparse files";
+  const auto holds = [&](const std::function<bool()>& stopped) {
+    rtl::TFileReader file;
+    EXPECT_TRUE(file.Open("T:\\large"));
+    return search::FileHoldsText(file, 40 * MiB, search::TTextScanner("late-text", true), buffer,
+                                 stopped);
+  };
+  for (int stopAt = 1; stopAt <= 3; ++stopAt) {
+    SCOPED_TRACE("stop at check " + std::to_string(stopAt));
+    int checks = 0;
+    EXPECT_FALSE(holds([&] { return ++checks == stopAt; }));
+    EXPECT_EQ(checks, stopAt);
+  }
+  int checks = 0;
+  EXPECT_TRUE(holds([&] { return ++checks > 3; }));
   EXPECT_EQ(checks, 3);
 }
 
