@@ -64,9 +64,9 @@ std::string MakeText(std::size_t length, unsigned seed) {
   return text;
 }
 
-void ScanChunk(benchmark::State& state, bool matchCase) {
+void ScanChunk(benchmark::State& state, bool matchCase, search::TSkipBlocks loop) {
   const std::string chunk = MakeText(static_cast<std::size_t>(search::LargestChunk), 1);
-  const search::TTextScanner scanner(Needle, matchCase);
+  const search::TTextScanner scanner(Needle, matchCase, loop);
   for (auto _ : state) benchmark::DoNotOptimize(scanner.Contains(chunk));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(chunk.size()));
 }
@@ -117,9 +117,20 @@ void SearchTree(benchmark::State& state, bool matchCase) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(ScanChunk, exact, true);
-BENCHMARK_CAPTURE(ScanChunk, case_blind, false);
 BENCHMARK_CAPTURE(SearchTree, exact, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(SearchTree, case_blind, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+// The scan over one chunk with each block loop that this processor runs.
+int main(int argc, char** argv) {
+  for (const search::TBlockLoop& loop : search::RunnableBlockLoops()) {
+    for (const bool matchCase : {true, false}) {
+      const std::string name =
+          std::string("ScanChunk/") + loop.Name + (matchCase ? "/exact" : "/case_blind");
+      benchmark::RegisterBenchmark(name.c_str(), ScanChunk, matchCase, loop.Skip);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -83,9 +83,10 @@ std::optional<bool> TFileReader::ScanMapped(int64_t Offset, std::size_t Count,
   static const int64_t page = ::sysconf(_SC_PAGESIZE);
   const int64_t start = Offset - Offset % page;
   const auto lead = static_cast<std::size_t>(Offset - start);
-  // Mapped with its pages at once: touching them one by one costs a fault each.
-  void* const map = ::mmap(nullptr, lead + Count, PROT_READ, MAP_SHARED | MAP_POPULATE, fd,
-                           static_cast<off_t>(start));
+  // Not populated up front: a fault maps the cached pages around it in one go, which costs less
+  // than looking each page up beforehand.
+  void* const map =
+      ::mmap(nullptr, lead + Count, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(start));
   if (map == MAP_FAILED) return std::nullopt;
   const std::string_view bytes(static_cast<const char*>(map) + lead, Count);
   bool answer = false;
