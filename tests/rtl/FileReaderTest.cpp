@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -178,7 +179,13 @@ void ExitOnBusError(int) {
 TEST_F(FileReader, AFaultOutsideAnyScanIsNotSwallowed) {
   const std::string path = tree.HostPath("pages");
   tree.WriteFile("pages", PagesOfBytes());
-  EXPECT_EXIT(TouchShortenedMapping(path), ::testing::KilledBySignal(SIGBUS), "");
+  // Killed by the signal; or, in a sanitized build, ended by the sanitizer's own handler, which
+  // was there before ours.
+  const auto endedByTheFault = [](int status) {
+    return (WIFSIGNALED(status) && (WTERMSIG(status) == SIGBUS || WTERMSIG(status) == SIGABRT)) ||
+           (WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  };
+  EXPECT_EXIT(TouchShortenedMapping(path), endedByTheFault, "");
   tree.WriteFile("pages", PagesOfBytes());
   EXPECT_EXIT(
       {
