@@ -227,11 +227,14 @@ TEST_F(FindFormSearch, StartRightAfterStopShowsOnlyTheNewSearch) {
 
 TEST_F(FindFormSearch, StopWhilePausedThenStartRunsAFreshSearch) {
   const Lines all = MakeWideTree(30, 10, {".txt"});
+  bool stopped = false;
   AfterLine(20, [&] {
     Click(*form->ButtonPause);
     Click(*form->ButtonStop);
+    stopped = true;
   });
   Search("*.txt");
+  ASSERT_TRUE(RunUntil([&] { return stopped; }));
   RunFor(kSettle);
   ASSERT_EQ(form->ListBoxResults->Count(), 20);
   EXPECT_EQ(StateOf(*form), "idle");

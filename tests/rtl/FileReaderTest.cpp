@@ -177,13 +177,20 @@ void ExitOnBusError(int) {
 }
 
 TEST_F(FileReader, AFaultOutsideAnyScanIsNotSwallowed) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer keeps the program's signal handlers and runs them itself";
+#endif
+  // Each case in a new process, so that the handler before ours is the one that the case sets.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string path = tree.HostPath("pages");
   tree.WriteFile("pages", PagesOfBytes());
-  // Killed by the signal; or, in a sanitized build, ended by the sanitizer's own handler, which
-  // was there before ours.
+  // Killed by the signal; or, in a sanitized build, ended by the sanitizer's own handler (there
+  // before ours) with an exit code of its own. 0, 3 and 4 are this program's: it went on, or
+  // could not set up.
   const auto endedByTheFault = [](int status) {
-    return (WIFSIGNALED(status) && (WTERMSIG(status) == SIGBUS || WTERMSIG(status) == SIGABRT)) ||
-           (WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    if (WIFSIGNALED(status)) return true;
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    return code != 0 && code != 3 && code != 4;
   };
   EXPECT_EXIT(TouchShortenedMapping(path), endedByTheFault, "");
   tree.WriteFile("pages", PagesOfBytes());
