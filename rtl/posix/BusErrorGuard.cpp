@@ -26,9 +26,11 @@ void OnBusError(int Signal, siginfo_t* Info, void* Context) {
     gPrevious.sa_sigaction(Signal, Info, Context);
   } else if (gPrevious.sa_handler != SIG_DFL && gPrevious.sa_handler != SIG_IGN) {
     gPrevious.sa_handler(Signal);
+  } else if (gPrevious.sa_handler == SIG_IGN && Info->si_code <= 0) {
+    // Sent by a process, not raised by a fault, and the program ignores it.
   } else {
-    // Returning repeats the faulting access, which then ends the process as it would have.
     signal(Signal, SIG_DFL);
+    raise(Signal);
   }
 }
 

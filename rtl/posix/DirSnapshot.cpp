@@ -52,8 +52,12 @@ std::optional<int> TDirSnapshot::OpenBelowHeldParent(const TDrivePath& Directory
   for (auto held = levels.Snapshots.rbegin(); held != levels.Snapshots.rend(); ++held) {
     if ((*held)->FHostDirectory != parent) continue;
     // One component, never "." or "..", and no link followed: it stays below the parent, which is
-    // within the drive.
-    return openat((*held)->FDescriptor, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // within the drive. A link is left to the look-up from the drive's root, which resolves it
+    // within the drive as a listing without a held parent would.
+    const int descriptor =
+        openat((*held)->FDescriptor, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0 && (errno == ELOOP || errno == ENOTDIR)) return std::nullopt;
+    return descriptor;
   }
   return std::nullopt;
 }

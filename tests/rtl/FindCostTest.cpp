@@ -227,6 +227,9 @@ TEST_F(FindCost, ADirectoryBelowAnOpenWalkListingIsOpenedInTheDirectoryThatWasLi
   tree.MkDirs("d/dir0/inner");
   TSearchRec level;
   ASSERT_EQ(rtl::FindFirst("T:\\d\\*", rtl::faDirectory, level, TFindDetail::NameAndKind), 0);
+  // A link below it leads where it would without the open listing: within the drive.
+  EXPECT_EQ(List("T:\\d\\link0\\*", rtl::faDirectory, TFindDetail::NameAndKind),
+            (Names{".", "..", "inner"}));
   // Meanwhile the listed directory moves: its path names nothing now.
   std::filesystem::rename(tree.HostPath("d"), tree.HostPath("moved"));
   EXPECT_EQ(List("T:\\d\\dir0\\*", rtl::faDirectory, TFindDetail::NameAndKind),
