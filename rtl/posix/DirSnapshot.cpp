@@ -196,6 +196,9 @@ void TDirSnapshot::ReadChunk() {
 }
 
 void KeepForNextListing(std::unique_ptr<TDirSnapshot> Snapshot) {
+  // A walk's listing of subdirectories comes after the one by the mask, never before it, so its
+  // directory is not worth holding for the next listing.
+  if (Snapshot->HeldForSubdirectories()) Snapshot->ReleaseDescriptor();
   Kept = std::move(Snapshot);
 }
 

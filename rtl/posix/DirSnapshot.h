@@ -50,6 +50,7 @@ class TDirSnapshot {
   // opened relative to this one, by name, rather than by their path from the drive's root. Only
   // the thread's first HeldLevels such listings keep their descriptor; the others release it.
   void HoldForSubdirectories();
+  bool HeldForSubdirectories() const { return FHeldBy != nullptr; }
 
   const std::string& HostDirectory() const { return FHostDirectory; }
   // False when the directory has been replaced or its entries changed since it was opened.
@@ -86,9 +87,9 @@ class TDirSnapshot {
 // How many listings a thread holds open for their subdirectories at most, whatever the depth.
 constexpr std::size_t HeldLevels = 16;
 
-// Leaves a completely read snapshot for the thread's next listing. It keeps its descriptor, so
-// that telling whether the directory changed meanwhile needs no look-up by path; the next listing
-// ends it either way.
+// Leaves a completely read snapshot for the thread's next listing. A listing by the mask keeps its
+// descriptor, so that telling whether the directory changed meanwhile needs no look-up by path;
+// the next listing ends it either way.
 void KeepForNextListing(std::unique_ptr<TDirSnapshot> Snapshot);
 // The kept snapshot if it is of HostDirectory, unchanged since; every call ends what was kept.
 std::unique_ptr<TDirSnapshot> TakeKept(const std::string& HostDirectory);

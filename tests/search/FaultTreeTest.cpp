@@ -158,6 +158,8 @@ class FaultTree : public ::testing::Test {
   void TearDown() override {
     recorder.OnEvent = nullptr;
     EXPECT_TRUE(recorder.RunToEnd());
+    // Until the worker thread has gone, what it keeps for its next listing may still be open.
+    recorder.RunUntil([&] { return OpenDescriptors() == descriptors; }, std::chrono::seconds(2));
     EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor was left open";
   }
 
