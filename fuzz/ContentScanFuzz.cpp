@@ -1,7 +1,8 @@
-// The content matcher against a naive search. The chunk plan walked over a whole file must find the
-// first occurrence of the text exactly where a plain search of the whole file finds it, and the
-// scanner on any slice must agree with a plain search of that slice. The plan alone is also
-// checked for files of up to 8 GiB and texts of up to 1 MiB.
+// The content matcher against a naive search, with each block loop that the processor runs. The
+// chunk plan walked over a whole file must find the first occurrence of the text exactly where a
+// plain search of the whole file finds it, and the scanner on any slice must agree with a plain
+// search of that slice. The plan alone is also checked for files of up to 8 GiB and texts of up
+// to 1 MiB.
 //
 // Input: flags (case, plant, long text, long file), text length, file size, the planted copy's
 // place and case mix, four slices, the size and text length of a plan, then a seed of the text up
@@ -132,17 +133,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
     file.replace(plantAt % (fileSize - textLen + 1), textLen, copy);
   }
 
-  const search::TTextScanner scanner(text, matchCase);
   const std::size_t expected = NaiveFind(file, text, matchCase);
-  fuzz::Check(FindByPlan(file, scanner) == expected,
-              "the chunk plan finds a different first occurrence than a plain search");
   fuzz::Check(!plant || expected != npos, "a planted occurrence is not found");
-
-  for (const auto& slice : slices) {
-    const std::size_t from = slice[0] % (file.size() + 1);
-    const std::string_view part = std::string_view(file).substr(from, slice[1]);
-    fuzz::Check(scanner.Find(part) == NaiveFind(part, text, matchCase),
-                "the scanner and a plain search disagree on a slice");
+  // Every block loop that this processor runs must give the same answers.
+  for (const search::TBlockLoop& loop : search::RunnableBlockLoops()) {
+    const search::TTextScanner scanner(text, matchCase, loop.Skip);
+    fuzz::Check(FindByPlan(file, scanner) == expected,
+                "the chunk plan finds a different first occurrence than a plain search");
+    for (const auto& slice : slices) {
+      const std::size_t from = slice[0] % (file.size() + 1);
+      const std::string_view part = std::string_view(file).substr(from, slice[1]);
+      fuzz::Check(scanner.Find(part) == NaiveFind(part, text, matchCase),
+                  "the scanner and a plain search disagree on a slice");
+    }
   }
   WalkPlan(plannedFile, plannedText, [](const search::TChunk&) {});
   return 0;
