@@ -13,7 +13,7 @@ namespace {
 // From this size on a file is scanned where the page cache holds it, in windows mapped one at a
 // time, rather than copied chunk by chunk: the copy would cost more than the scan.
 constexpr int64_t MappedFrom = int64_t{1} << 20;
-constexpr int64_t MappedWindow = int64_t{16} << 20;
+constexpr int64_t MappedWindow = int64_t{4} << 20;
 
 // Nothing when a window could not be mapped whole; the file is read then.
 std::optional<bool> HoldsTextMapped(rtl::TFileReader& File, int64_t Size,

@@ -351,14 +351,14 @@ TEST_F(FileHoldsText, AStopIsHeededBeforeEveryChunk) {
 }
 
 TEST_F(FileHoldsText, AStopIsHeededBeforeEveryPartOfALargeFile) {
-  // Scanned where the page cache holds it, 16 MiB at a time; the text lies in the third part.
+  // Scanned where the page cache holds it, 4 MiB at a time; the text lies in the third part.
   const std::string path = tree.HostPath("large");
-  if (!WriteSparse(path, 40 * MiB, 35 * MiB, "late-text"))
+  if (!WriteSparse(path, 10 * MiB, 9 * MiB, "late-text"))
     GTEST_SKIP() << "the file system keeps no sparse files";
   const auto holds = [&](const std::function<bool()>& stopped) {
     rtl::TFileReader file;
     EXPECT_TRUE(file.Open("T:\\large"));
-    return search::FileHoldsText(file, 40 * MiB, search::TTextScanner("late-text", true), buffer,
+    return search::FileHoldsText(file, 10 * MiB, search::TTextScanner("late-text", true), buffer,
                                  stopped);
   };
   for (int stopAt = 1; stopAt <= 3; ++stopAt) {
