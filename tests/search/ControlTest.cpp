@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FixtureTree.h"
+#include "SearchFixture.h"
 #include "SearchRecorder.h"
 #include "rtl/MainThread.h"
 #include "search/KvnFind.h"
@@ -22,28 +23,20 @@ using testing_support::TFixtureTree;
 using testing_support::TSearchRecorder;
 using Lines = std::vector<std::string>;
 
-class Control : public ::testing::Test {
+class Control : public testing_support::TSearchFixture {
  protected:
-  Control() : recorder(find) {
+  Control() : TSearchFixture("*.txt") {
     for (int d = 0; d < 20; ++d)
       for (int f = 0; f < 5; ++f)
         tree.WriteFile("d" + std::to_string(d) + "/f" + std::to_string(f) + ".txt");
-    tree.MapDrive('T');
-    find.SetDrives("T");
-    find.SetFileMask("*.txt");
   }
 
   Lines FullRun() {
-    recorder.Events.clear();
     recorder.OnEvent = nullptr;
-    find.Start();
+    StartSearch();
     EXPECT_TRUE(recorder.RunToEnd());
     return recorder.Events;
   }
-
-  TFixtureTree tree;
-  TKvnFind find{nullptr};
-  TSearchRecorder recorder;
 };
 
 TEST_F(Control, StopFromAHandlerEndsTheSearchWithoutAnotherEvent) {
@@ -65,10 +58,10 @@ TEST_F(Control, StopFromAHandlerEndsTheSearchWithoutAnotherEvent) {
 TEST_F(Control, StopRequestSuppressesADeliveryAlreadyRequested) {
   std::atomic<bool> pending{false};
   rtl::SetWakeMainThreadHook([&] { pending = true; });
-  recorder.Events.clear();
-  find.Start();
+  StartSearch();
   while (!pending) std::this_thread::yield();
-  // The worker has handed over its first call and waits; the stop comes before the main thread runs it.
+  // The worker has handed over its first call and waits; the stop comes before the main thread runs
+  // it.
   find.Stop();
   EXPECT_TRUE(recorder.RunToEnd());
   rtl::SetWakeMainThreadHook(nullptr);
@@ -88,11 +81,9 @@ TEST_F(Control, StartAfterStopRunsAFreshSearchWithNoLineOfTheOldOne) {
 
 TEST_F(Control, StartDuringARunningSearchWaitsForTheEarlierWorker) {
   const Lines complete = FullRun();
-  recorder.Events.clear();
-  find.Start();
+  StartSearch();
   ASSERT_TRUE(recorder.RunUntil([&] { return recorder.Found().size() >= 2; }));
-  recorder.Events.clear();
-  find.Start();  // Serves the earlier worker's calls without delivering them, then starts anew.
+  StartSearch();  // Serves the earlier worker's calls without delivering them, then starts anew.
   ASSERT_TRUE(recorder.RunToEnd());
   EXPECT_EQ(recorder.Events, complete);
 }
@@ -141,8 +132,7 @@ TEST_F(Control, StartFromInsideAHandlerRunsTheNewSearchAndSilencesTheOld) {
   recorder.OnEvent = [&](const std::string& event) {
     if (restarts == 0 && event.rfind("found", 0) == 0) {
       ++restarts;
-      recorder.Events.clear();
-      find.Start();
+      StartSearch();
     }
   };
   find.Start();

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "FixtureTree.h"
+#include "SearchFixture.h"
 #include "SearchRecorder.h"
 #include "rtl/MainThread.h"
 #include "rtl/SearchRec.h"
@@ -139,13 +140,9 @@ std::string Joined(const Lines& Lines) {
   return text;
 }
 
-class FaultTree : public ::testing::Test {
+class FaultTree : public testing_support::TSearchFixture {
  protected:
-  FaultTree() : recorder(find) {
-    tree.MapDrive('T');
-    find.SetDrives("T");
-    find.SetFileMask("*");
-  }
+  FaultTree() : TSearchFixture("*") {}
 
   // The first listing of the process opens what the host layer keeps for good (its watch on the
   // mount table), so one listing comes before the count.
@@ -167,16 +164,12 @@ class FaultTree : public ::testing::Test {
   void Run(const std::string& Text = "", bool MatchCase = false) {
     find.SetContainingText(Text);
     find.SetCaseSensitive(MatchCase);
-    recorder.Events.clear();
-    find.Start();
+    StartSearch();
     ASSERT_TRUE(recorder.RunToEnd());
     ASSERT_EQ(recorder.Completions(), 1);
     ASSERT_EQ(recorder.Events.back(), "completed");
   }
 
-  TFixtureTree tree;
-  TKvnFind find{nullptr};
-  TSearchRecorder recorder;
   Lines descriptors;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FixtureTree.h"
+#include "SearchFixture.h"
 #include "SearchRecorder.h"
 #include "search/KvnFind.h"
 
@@ -21,9 +22,9 @@ Lines Sorted(Lines lines) {
   return lines;
 }
 
-class MatchFiles : public ::testing::Test {
+class MatchFiles : public testing_support::TSearchFixture {
  protected:
-  MatchFiles() : recorder(find) {
+  MatchFiles() : TSearchFixture("*.txt") {
     tree.WriteFile("Report.TXT");
     tree.WriteFile("notes.txt");
     tree.WriteFile(".hidden.txt");
@@ -31,36 +32,30 @@ class MatchFiles : public ::testing::Test {
     tree.WriteFile("Docs/Old/readme.txt");
     tree.WriteFile("Other/readme.txt");
     tree.MkDirs("dir.txt");
-    tree.MapDrive('T');
-    find.SetDrives("T");
-    find.SetFileMask("*.txt");
   }
 
   Lines Found(const Lines& files = {}) {
     rtl::TStringList list;
     for (const std::string& line : files) list.Add(line);
     find.SetFiles(list);
-    recorder.Events.clear();
     found.clear();
-    find.Start();
+    StartSearch();
     EXPECT_TRUE(recorder.RunToEnd());
     EXPECT_EQ(recorder.Completions(), 1);
     return Sorted(recorder.Found());
   }
 
-  TFixtureTree tree;
-  TKvnFind find{nullptr};
-  TSearchRecorder recorder;
   std::vector<rtl::TSearchRec> found;
 };
 
 TEST_F(MatchFiles, WithoutAFileListEveryMaskedEntryIsReportedHiddenAndDirectoriesToo) {
-  find.SetOnFileFound([&](rtl::TObject*, std::string, rtl::TSearchRec info) { found.push_back(info); });
+  find.SetOnFileFound(
+      [&](rtl::TObject*, std::string, rtl::TSearchRec info) { found.push_back(info); });
   Found();
   Lines names;
   for (const rtl::TSearchRec& info : found) names.push_back(info.Name);
-  EXPECT_EQ(Sorted(names), Sorted({"Report.TXT", "notes.txt", ".hidden.txt", "dir.txt", "readme.txt",
-                                   "readme.txt", "readme.txt"}));
+  EXPECT_EQ(Sorted(names), Sorted({"Report.TXT", "notes.txt", ".hidden.txt", "dir.txt",
+                                   "readme.txt", "readme.txt", "readme.txt"}));
   for (const rtl::TSearchRec& info : found)
     EXPECT_EQ((info.Attr & rtl::faDirectory) != 0, info.Name == "dir.txt") << info.Name;
 }
@@ -80,8 +75,10 @@ TEST_F(MatchFiles, FileListFormsSelectTheirFiles) {
     Lines files;
     Lines hits;
   } cases[] = {
-      {{"readme.txt"}, {"T:\\Docs\\Old\\readme.txt", "T:\\Docs\\readme.txt", "T:\\Other\\readme.txt"}},
-      {{"README.TXT"}, {"T:\\Docs\\Old\\readme.txt", "T:\\Docs\\readme.txt", "T:\\Other\\readme.txt"}},
+      {{"readme.txt"},
+       {"T:\\Docs\\Old\\readme.txt", "T:\\Docs\\readme.txt", "T:\\Other\\readme.txt"}},
+      {{"README.TXT"},
+       {"T:\\Docs\\Old\\readme.txt", "T:\\Docs\\readme.txt", "T:\\Other\\readme.txt"}},
       {{"report.txt"}, {"T:\\Report.TXT"}},
       {{"T:\\Docs\\readme.txt"}, {"T:\\Docs\\readme.txt"}},
       {{"t:\\DOCS\\README.TXT"}, {"T:\\Docs\\readme.txt"}},
@@ -99,8 +96,8 @@ TEST_F(MatchFiles, FileListFormsSelectTheirFiles) {
 
 TEST_F(MatchFiles, MaskIsAppliedToEachDirectory) {
   find.SetFileMask("readme.*");
-  EXPECT_EQ(Found(), Sorted({"T:\\Docs\\Old\\readme.txt", "T:\\Docs\\readme.txt",
-                             "T:\\Other\\readme.txt"}));
+  EXPECT_EQ(Found(),
+            Sorted({"T:\\Docs\\Old\\readme.txt", "T:\\Docs\\readme.txt", "T:\\Other\\readme.txt"}));
   find.SetFileMask("*.none");
   EXPECT_EQ(Found(), Lines{});
 }

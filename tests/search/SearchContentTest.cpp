@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FixtureTree.h"
+#include "SearchFixture.h"
 #include "SearchRecorder.h"
 #include "rtl/FileReader.h"
 #include "rtl/MainThread.h"
@@ -86,27 +87,18 @@ class TAsNobody {
   bool FDropped;
 };
 
-class ContentSearch : public ::testing::Test {
+class ContentSearch : public testing_support::TSearchFixture {
  protected:
-  ContentSearch() : recorder(find) {
-    tree.MapDrive('T');
-    find.SetDrives("T");
-    find.SetFileMask("*");
-  }
+  ContentSearch() : TSearchFixture("*") {}
 
   Lines Found(const std::string& text, bool matchCase) {
     find.SetContainingText(text);
     find.SetCaseSensitive(matchCase);
-    recorder.Events.clear();
-    find.Start();
+    StartSearch();
     EXPECT_TRUE(recorder.RunToEnd());
     EXPECT_EQ(recorder.Completions(), 1);
     return Sorted(recorder.Found());
   }
-
-  TFixtureTree tree;
-  TKvnFind find{nullptr};
-  TSearchRecorder recorder;
 };
 
 TEST_F(ContentSearch, ReportsEachFileThatHoldsTheTextOnce) {
