@@ -37,12 +37,16 @@ static int RegularFileOnly(int fd, struct stat& Status) {
   return fd;
 }
 
+// The regular file that WindowsPath names, opened beneath its drive's root, or -1.
+static int OpenRegularFile(const std::string& WindowsPath, struct stat& Status) {
+  const std::optional<posix::TDrivePath> path = posix::ResolveDrivePath(WindowsPath);
+  return path ? RegularFileOnly(posix::OpenInDrive(*path, OpenFlags), Status) : -1;
+}
+
 bool TFileReader::Open(const std::string& WindowsPath) {
   Close();
-  const std::optional<posix::TDrivePath> path = posix::ResolveDrivePath(WindowsPath);
-  if (!path) return false;
   struct stat status {};
-  FHandle = RegularFileOnly(posix::OpenInDrive(*path, OpenFlags), status);
+  FHandle = OpenRegularFile(WindowsPath, status);
   return FHandle >= 0;
 }
 
@@ -50,12 +54,9 @@ bool TFileReader::OpenEntry(TSearchRec& Entry, const std::string& WindowsPath) {
   Close();
   const int directory = posix::ListingDirectory(Entry);
   struct stat status {};
-  if (directory >= 0) {
-    FHandle = RegularFileOnly(::openat(directory, Entry.Name.c_str(), OpenFlags), status);
-  } else {
-    const std::optional<posix::TDrivePath> path = posix::ResolveDrivePath(WindowsPath);
-    if (path) FHandle = RegularFileOnly(posix::OpenInDrive(*path, OpenFlags), status);
-  }
+  FHandle = directory >= 0
+                ? RegularFileOnly(::openat(directory, Entry.Name.c_str(), OpenFlags), status)
+                : OpenRegularFile(WindowsPath, status);
   if (FHandle < 0) return false;
   posix::SetLookedUpDetails(Entry, status);
   return true;
