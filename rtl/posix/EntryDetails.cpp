@@ -37,7 +37,8 @@ void SetLookedUpDetails(TSearchRec& Entry, const struct stat& Status) {
   data->Stat = Status;
   Entry.Time = DosDateTime(Status.st_mtim.tv_sec);
   Entry.Size = static_cast<int32_t>(static_cast<uint32_t>(Status.st_size));
-  if ((Status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) Entry.Attr |= faReadOnly;
+  const bool readOnly = (Status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  Entry.Attr = (Entry.Attr & ~faReadOnly) | (readOnly ? faReadOnly : 0);
   Entry.FindData = std::move(data);
 }
 

@@ -9,7 +9,7 @@
 
 namespace rtl::posix {
 
-// Sets Entry's time, size and raw data from Status, and adds read-only when nobody may write.
+// Sets Entry's time, size, read-only (no write bit) and raw data from Status.
 void SetLookedUpDetails(TSearchRec& Entry, const struct stat& Status);
 
 }  // namespace rtl::posix

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,12 @@ TEST_F(FileReader, AnEntryListedForOpeningGetsItsDetailsFromTheOpenedFile) {
   EXPECT_EQ(entry.FullSize(), 10);
   EXPECT_EQ(entry.Time, full.Time);
   EXPECT_EQ(entry.Attr, full.Attr);
+  // Read-only follows the file as it is when opened, either way.
+  for (const mode_t mode : {0444, 0644}) {
+    ASSERT_EQ(::chmod(tree.HostPath("dir/data.txt").c_str(), mode), 0);
+    ASSERT_TRUE(reader.OpenEntry(full, "T:\\dir\\data.txt"));
+    EXPECT_EQ((full.Attr & rtl::faReadOnly) != 0, mode == 0444);
+  }
 }
 
 TEST_F(FileReader, ReadsPast4GiB) {
