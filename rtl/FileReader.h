@@ -25,9 +25,10 @@ class TFileReader {
   bool Open(const std::string& WindowsPath);
   // Opens an entry that a listing still open returned, relative to the directory that the listing
   // read where the host can: no path is looked up again, and a directory renamed or replaced by a
-  // link meanwhile cannot lead elsewhere. WindowsPath names the same file, for hosts that cannot.
-  // Entry's size, time and read-only attribute are then those of the file that was opened.
-  bool OpenEntry(TSearchRec& Entry, const std::string& WindowsPath);
+  // link meanwhile cannot lead elsewhere. WindowsDirectory names the directory that was listed,
+  // for hosts that cannot. Entry's size, time and read-only attribute are then those of the file
+  // that was opened.
+  bool OpenEntry(TSearchRec& Entry, const std::string& WindowsDirectory);
   // Reads up to Count bytes from Offset and returns the bytes delivered: fewer than Count only when
   // the file ends first or a read fails.
   std::size_t ReadAt(int64_t Offset, void* Buffer, std::size_t Count);

@@ -8,7 +8,7 @@ namespace search {
 
 void TFindThread::SearchContent() {
   rtl::TFileReader file;
-  if (!file.OpenEntry(FFileInfo, FDirectory + "\\" + FFileInfo.Name)) return;
+  if (!file.OpenEntry(FFileInfo, FDirectory)) return;
   // The full size: the record's 32-bit size would skip files of 2 GiB and more, and search larger
   // ones only over their size modulo 4 GiB.
   if (FFileInfo.FullSize() < FTextLen) return;

@@ -50,13 +50,13 @@ bool TFileReader::Open(const std::string& WindowsPath) {
   return FHandle >= 0;
 }
 
-bool TFileReader::OpenEntry(TSearchRec& Entry, const std::string& WindowsPath) {
+bool TFileReader::OpenEntry(TSearchRec& Entry, const std::string& WindowsDirectory) {
   Close();
   const int directory = posix::ListingDirectory(Entry);
   struct stat status {};
   FHandle = directory >= 0
                 ? RegularFileOnly(::openat(directory, Entry.Name.c_str(), OpenFlags), status)
-                : OpenRegularFile(WindowsPath, status);
+                : OpenRegularFile(WindowsDirectory + "\\" + Entry.Name, status);
   if (FHandle < 0) return false;
   posix::SetLookedUpDetails(Entry, status);
   return true;

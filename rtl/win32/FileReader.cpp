@@ -28,8 +28,8 @@ bool TFileReader::Open(const std::string& WindowsPath) {
 }
 
 // The host's listing has read every detail already.
-bool TFileReader::OpenEntry(TSearchRec&, const std::string& WindowsPath) {
-  return Open(WindowsPath);
+bool TFileReader::OpenEntry(TSearchRec& Entry, const std::string& WindowsDirectory) {
+  return Open(WindowsDirectory + "\\" + Entry.Name);
 }
 
 std::size_t TFileReader::ReadAt(int64_t Offset, void* Buffer, std::size_t Count) {

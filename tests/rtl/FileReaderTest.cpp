@@ -60,7 +60,7 @@ TEST_F(FileReader, AListedEntryIsOpenedInTheDirectoryThatWasListed) {
   // Meanwhile the directory is moved away and a link to another one takes its name.
   std::filesystem::rename(tree.HostPath("dir"), tree.HostPath("moved"));
   tree.Symlink(tree.HostPath("other"), "dir");
-  ASSERT_TRUE(reader.OpenEntry(entry, "T:\\dir\\data.txt"));
+  ASSERT_TRUE(reader.OpenEntry(entry, "T:\\dir"));
   char buffer[16] = {};
   EXPECT_EQ(std::string(buffer, reader.ReadAt(0, buffer, sizeof(buffer))), "listed");
   rtl::FindClose(entry);
@@ -78,7 +78,7 @@ TEST_F(FileReader, AnEntryListedForOpeningGetsItsDetailsFromTheOpenedFile) {
   ASSERT_EQ(
       rtl::FindFirst("T:\\dir\\data.txt", rtl::faAnyFile, entry, rtl::TFindDetail::WhenOpened), 0);
   EXPECT_EQ(entry.FullSize(), 0);
-  ASSERT_TRUE(reader.OpenEntry(entry, "T:\\dir\\data.txt"));
+  ASSERT_TRUE(reader.OpenEntry(entry, "T:\\dir"));
   rtl::FindClose(entry);
   EXPECT_EQ(entry.Size, 10);
   EXPECT_EQ(entry.FullSize(), 10);
@@ -87,7 +87,7 @@ TEST_F(FileReader, AnEntryListedForOpeningGetsItsDetailsFromTheOpenedFile) {
   // Read-only follows the file as it is when opened, either way.
   for (const mode_t mode : {0444, 0644}) {
     ASSERT_EQ(::chmod(tree.HostPath("dir/data.txt").c_str(), mode), 0);
-    ASSERT_TRUE(reader.OpenEntry(full, "T:\\dir\\data.txt"));
+    ASSERT_TRUE(reader.OpenEntry(full, "T:\\dir"));
     EXPECT_EQ((full.Attr & rtl::faReadOnly) != 0, mode == 0444);
   }
 }
