@@ -124,6 +124,7 @@ void TThread::WaitWhilePaused() {
   for (;;) {
     const unsigned seen = FWake.Seen();
     if (!FPaused.load(std::memory_order_acquire) || Terminated()) return;
+    ++FPausesWaited;
     FWake.Await(seen, std::chrono::microseconds::zero());
   }
 }

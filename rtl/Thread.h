@@ -60,6 +60,9 @@ class TThread : public TObject {
   // The check that Execute makes: it waits here while the thread is paused, then says whether
   // termination has been requested.
   bool CheckTerminated();
+  // How often the thread has waited out a pause so far; what it read before a pause may have
+  // changed by the end of it. Only the thread itself may ask.
+  unsigned PausesWaited() const { return FPausesWaited; }
   // Waits while paused first. After Terminate it returns without running Method.
   void Synchronize(const std::function<void()>& Method);
   void TerminateAndWait();
@@ -75,6 +78,8 @@ class TThread : public TObject {
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FFinished{false};
   std::atomic<bool> FPaused{false};
+  // The thread's own: only it waits in WaitWhilePaused.
+  unsigned FPausesWaited = 0;
   TWakeWord FWake;
   TSyncRequest FRequest;
   // The scheduler's id while the thread runs, else 0; written under FStartLock.

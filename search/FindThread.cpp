@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "rtl/FileBatch.h"
 #include "rtl/TextCompare.h"
 #include "search/ContentScan.h"
 
@@ -20,14 +22,27 @@ void TFindThread::Execute() {
   constexpr std::size_t longest = std::numeric_limits<int32_t>::max();
   FTextLen = static_cast<int32_t>(FText.size() < longest ? FText.size() : longest);
   if (!FMatchCase) FText = rtl::LowerCaseAscii(FText);
-  if (FTextLen > 0) FScanner = std::make_unique<TTextScanner>(FText, FMatchCase);
+  // The worker's own, made on its thread and gone with the search, so that nothing it holds
+  // stays open after the last event.
+  std::optional<rtl::TFileBatch> batch;
+  if (FTextLen > 0) {
+    FScanner = std::make_unique<TTextScanner>(FText, FMatchCase);
+    FBatch = &batch.emplace();
+    FReadAhead = 1;
+  }
   FFileKeys.clear();
   for (const std::string& entry : FFileList) FFileKeys.insert(rtl::CaseKey(entry));
+  const bool searched = SearchDrives();
+  FBatch = nullptr;
+  batch.reset();
+  if (searched && !CheckTerminated()) DoCompleted();
+}
 
+bool TFindThread::SearchDrives() {
   for (const char drive : FDriveLetters) {
     if (FDirList.Count() > 0) {
       for (const std::string& entry : FDirList) {
-        if (CheckTerminated()) return;
+        if (CheckTerminated()) return false;
         const std::size_t colon = entry.find(':');
         if (colon == std::string::npos) {
           std::string path{drive, ':'};
@@ -38,11 +53,11 @@ void TFindThread::Execute() {
         }
       }
     } else {
-      if (CheckTerminated()) return;
+      if (CheckTerminated()) return false;
       SearchDirectory(std::string{drive, ':'});
     }
   }
-  if (!CheckTerminated()) DoCompleted();
+  return true;
 }
 
 void TFindThread::SearchDirectory(const std::string& directory) {
@@ -79,10 +94,12 @@ void TFindThread::MatchFiles(const std::string& directory) {
     if (FTextLen < 1) {
       DoFileFound();
     } else if ((entry.Attr & rtl::faDirectory) == 0) {
-      SearchContent();
+      QueueForContent(entry);
     }
     // A stopped worker delivers nothing more, so the rest of a long listing is not worth reading.
   } while (!CheckTerminated() && rtl::FindNext(entry) == 0);
+  // While the listing is open: the batch opens its files relative to it.
+  SearchQueued();
   rtl::FindClose(entry);
 }
 

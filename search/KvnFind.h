@@ -5,10 +5,12 @@
 // rtl::ServeSynchronized). Sender in every event is the worker, never the component.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +18,10 @@
 #include "rtl/SearchRec.h"
 #include "rtl/StringList.h"
 #include "rtl/Thread.h"
+
+namespace rtl {
+class TFileBatch;
+}
 
 namespace search {
 
@@ -44,10 +50,16 @@ class TFindThread : public rtl::TThread {
  private:
   friend class TKvnFind;
 
+  // False when stopped before the end.
+  bool SearchDrives();
   void SearchDirectory(const std::string& directory);
   void MatchFiles(const std::string& directory);
   bool PassesFileList(const std::string& name) const;
-  void SearchContent();
+  void QueueForContent(const rtl::TSearchRec& entry);
+  void SearchQueued();
+  // Each reports the file when it holds the text, and says whether it did.
+  bool SearchFetched(std::string_view bytes);
+  bool SearchContent();
   void DoChangeDirectory();
   void DoFileFound();
   void DoCompleted();
@@ -69,6 +81,12 @@ class TFindThread : public rtl::TThread {
   // Made once per search rather than per file: the scanner for FText and the read buffer.
   std::unique_ptr<TTextScanner> FScanner;
   std::vector<char> FReadBuffer;
+  // The files of the listing at hand still to be searched for the text, and what a batch read of
+  // them holds.
+  std::vector<rtl::TSearchRec> FQueued;
+  // The batch while a content search runs, else nullptr, and how many files it reads ahead.
+  rtl::TFileBatch* FBatch = nullptr;
+  std::size_t FReadAhead = 1;
 };
 
 class TKvnFind : public rtl::TComponent {

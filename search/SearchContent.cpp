@@ -1,22 +1,62 @@
 #include "search/KvnFind.h"
 
+#include <algorithm>
+#include <optional>
+#include <span>
+
+#include "rtl/FileBatch.h"
 #include "rtl/FileReader.h"
 #include "search/ContentScan.h"
 #include "search/FileContent.h"
 
 namespace search {
 
-void TFindThread::SearchContent() {
+void TFindThread::QueueForContent(const rtl::TSearchRec& entry) {
+  FQueued.push_back(entry);
+  if (FQueued.size() == rtl::TFileBatch::Capacity) SearchQueued();
+}
+
+void TFindThread::SearchQueued() {
+  std::size_t next = 0;
+  while (next < FQueued.size() && !Terminated()) {
+    const std::size_t first = next;
+    const std::size_t count = std::min(FQueued.size() - first, FReadAhead);
+    FBatch->Fetch(std::span(FQueued).subspan(first, count));
+    // A pause, or a handler that ran for a hit, may have changed the files read ahead: those not
+    // searched yet are read again.
+    const unsigned pauses = PausesWaited();
+    bool found = false;
+    while (!found && next < first + count && !CheckTerminated() && PausesWaited() == pauses) {
+      const std::optional<std::string_view> bytes = FBatch->Whole(next - first);
+      FFileInfo = std::move(FQueued[next++]);
+      found = bytes ? SearchFetched(*bytes) : SearchContent();
+    }
+    // Read ahead only as far as files turn out not to hold the text, so that where most do, each
+    // file is still read once.
+    FReadAhead = found ? 1 : std::min(2 * FReadAhead, rtl::TFileBatch::Capacity);
+  }
+  FQueued.clear();
+}
+
+bool TFindThread::SearchFetched(std::string_view bytes) {
+  // Looked up only for a hit: the record reports what the file is now, as an opened file's does.
+  if (!FScanner->Contains(bytes) || !rtl::TFileBatch::LookUp(FFileInfo)) return false;
+  DoFileFound();
+  return true;
+}
+
+bool TFindThread::SearchContent() {
   rtl::TFileReader file;
-  if (!file.OpenEntry(FFileInfo, FDirectory)) return;
+  if (!file.OpenEntry(FFileInfo, FDirectory)) return false;
   // The full size: the record's 32-bit size would skip files of 2 GiB and more, and search larger
   // ones only over their size modulo 4 GiB.
-  if (FFileInfo.FullSize() < FTextLen) return;
+  if (FFileInfo.FullSize() < FTextLen) return false;
   const bool found = FileHoldsText(file, FFileInfo.FullSize(), *FScanner, FReadBuffer,
                                    [this] { return CheckTerminated(); });
   // Closed before the report, so that the file is not held open while a handler runs.
   file.Close();
   if (found) DoFileFound();
+  return found;
 }
 
 }  // namespace search

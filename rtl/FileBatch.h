@@ -1,0 +1,46 @@
+// Reading the small files of an open listing several at a time. Searching many small files costs
+// four calls to the kernel per file (open, look up, read, close), far more than their bytes do;
+// where the host can, a batch hands all of them over in one call. A file comes back whole when it
+// is shorter than WholeBelow, else not at all, and then is read the usual way, by TFileReader.
+// Hosts that cannot batch fetch nothing.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "rtl/SearchRec.h"
+
+namespace rtl {
+
+class TFileBatch {
+ public:
+  static constexpr std::size_t Capacity = 32;
+  static constexpr std::size_t WholeBelow = std::size_t{64} << 10;
+
+  // Made on the thread that fetches; the host may tie the batch to it.
+  TFileBatch();
+  ~TFileBatch();
+  TFileBatch(const TFileBatch&) = delete;
+  TFileBatch& operator=(const TFileBatch&) = delete;
+
+  // Reads the first Capacity of Entries, records of files that an open listing returned, opened
+  // as TFileReader opens them (without following a final link, without blocking). What was read
+  // before is forgotten.
+  void Fetch(std::span<const TSearchRec> Entries);
+  // The bytes of the Index-th fetched entry, read in one go, when the file ended before
+  // WholeBelow; nothing when it was not fetched, could not be read, or is longer. They stay valid
+  // until the next Fetch.
+  std::optional<std::string_view> Whole(std::size_t Index) const;
+  // Gives Entry, a record of a file that was fetched whole, the size, time and read-only of what
+  // its name in the listing holds now; false when that is no longer a regular file.
+  static bool LookUp(TSearchRec& Entry);
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> FState;
+};
+
+}  // namespace rtl

@@ -1,0 +1,51 @@
+// The kernel's submission ring (io_uring), reduced to what batched file reading needs: requests
+// are queued, handed over in one call, and their results read back. A small table of direct
+// descriptors lets a request open a file that the next one reads and the one after closes,
+// without the file ever getting a descriptor of the process.
+#pragma once
+
+#include <linux/io_uring.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace rtl::posix {
+
+class TIoRing {
+ public:
+  // Room for Requests queued requests and DirectFiles direct descriptors. Ready() says whether
+  // the kernel offers all of it; it may refuse (too old, disabled, or barred to the process).
+  TIoRing(unsigned Requests, unsigned DirectFiles);
+  ~TIoRing();
+  TIoRing(const TIoRing&) = delete;
+  TIoRing& operator=(const TIoRing&) = delete;
+
+  bool Ready() const { return FRing >= 0; }
+  // A cleared request to fill in, or nullptr when the queue is full.
+  io_uring_sqe* Queue();
+  // Hands the queued requests over and waits until all of them have completed, passing each
+  // result to Completed with the request's user data. False if the kernel refused the hand-over:
+  // the requests that did not complete count as failed, and the ring is no longer Ready.
+  bool SubmitAndWait(const std::function<void(uint64_t UserData, int32_t Result)>& Completed);
+
+ private:
+  void Unmap();
+
+  int FRing = -1;
+  void* FRings = nullptr;
+  std::size_t FRingsSize = 0;
+  io_uring_sqe* FRequests = nullptr;
+  std::size_t FRequestsSize = 0;
+  unsigned* FSubmitTail = nullptr;
+  unsigned* FSubmitMask = nullptr;
+  unsigned* FSubmitArray = nullptr;
+  unsigned* FCompleteHead = nullptr;
+  unsigned* FCompleteTail = nullptr;
+  unsigned* FCompleteMask = nullptr;
+  io_uring_cqe* FCompletions = nullptr;
+  unsigned FQueued = 0;
+  unsigned FCapacity = 0;
+};
+
+}  // namespace rtl::posix

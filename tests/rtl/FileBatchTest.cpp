@@ -1,0 +1,163 @@
+// Reading the small files of an open listing in one batch: which come back whole and byte for
+// byte, and that an entry changed after the listing is never followed, waited for or mistaken.
+#include "rtl/FileBatch.h"
+
+#include <linux/io_uring.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FixtureTree.h"
+#include "rtl/SearchRec.h"
+
+namespace {
+
+using testing_support::TFixtureTree;
+using Batch = rtl::TFileBatch;
+
+// Asked of the kernel directly, so that a batch that never fetches anything cannot pass as a host
+// without the means.
+bool KernelOffersRings() {
+  io_uring_params params{};
+  const long ring = ::syscall(__NR_io_uring_setup, 4, &params);
+  if (ring < 0) return false;
+  ::close(static_cast<int>(ring));
+  return true;
+}
+
+std::string Bytes(std::size_t Size, char Seed) {
+  std::string bytes(Size, '\0');
+  for (std::size_t i = 0; i < Size; ++i) bytes[i] = static_cast<char>(Seed + i * 7 % 251);
+  return bytes;
+}
+
+class FileBatch : public ::testing::Test {
+ protected:
+  FileBatch() { tree.MapDrive('T'); }
+
+  void SetUp() override {
+    if (!KernelOffersRings()) GTEST_SKIP() << "the kernel offers no submission rings here";
+  }
+
+  // The files of dir, listed for opening; the listing stays open until Close.
+  void List() {
+    entries.clear();
+    ASSERT_EQ(rtl::FindFirst("T:\\dir\\*", rtl::faAnyFile & ~rtl::faDirectory, listing,
+                             rtl::TFindDetail::WhenOpened),
+              0);
+    do entries.push_back(listing);
+    while (rtl::FindNext(listing) == 0);
+  }
+
+  // What the batch holds, by name: the bytes, or "-" when it holds nothing for the file.
+  std::map<std::string, std::string> Fetched(std::size_t From = 0) {
+    batch.Fetch(std::span(entries).subspan(From));
+    std::map<std::string, std::string> fetched;
+    for (std::size_t i = From; i < entries.size(); ++i) {
+      const std::optional<std::string_view> whole = batch.Whole(i - From);
+      fetched[entries[i].Name] = whole ? std::string(*whole) : "-";
+    }
+    return fetched;
+  }
+
+  void TearDown() override { rtl::FindClose(listing); }
+
+  TFixtureTree tree;
+  Batch batch;
+  rtl::TSearchRec listing;
+  std::vector<rtl::TSearchRec> entries;
+};
+
+TEST_F(FileBatch, FilesShorterThanTheLimitComeBackWholeAndLongerOnesNot) {
+  std::map<std::string, std::string> expected;
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{4096}, Batch::WholeBelow - 1, Batch::WholeBelow,
+        Batch::WholeBelow + 1, std::size_t{1} << 20}) {
+    const std::string name = "f" + std::to_string(size);
+    const std::string content = Bytes(size, static_cast<char>(size % 13));
+    tree.WriteFile("dir/" + name, content);
+    expected[name] = size < Batch::WholeBelow ? content : "-";
+  }
+  List();
+  EXPECT_EQ(Fetched(), expected);
+}
+
+TEST_F(FileBatch, OneFetchTakesAtMostItsCapacityAndForgetsTheFetchBefore) {
+  std::map<std::string, std::string> expected;
+  for (std::size_t i = 0; i < Batch::Capacity + 8; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    tree.WriteFile("dir/" + name, name + " holds this");
+    expected[name] = name + " holds this";
+  }
+  List();
+  const std::map<std::string, std::string> first = Fetched();
+  std::size_t whole = 0;
+  for (const auto& [name, bytes] : first) whole += bytes != "-";
+  EXPECT_EQ(whole, Batch::Capacity);
+  EXPECT_EQ(batch.Whole(Batch::Capacity), std::nullopt);
+
+  std::map<std::string, std::string> rest = Fetched(Batch::Capacity);
+  for (const auto& [name, bytes] : first)
+    if (bytes != "-") rest[name] = bytes;
+  EXPECT_EQ(rest, expected);
+}
+
+TEST_F(FileBatch, EntriesChangedSinceTheListingAreNotFollowedWaitedForOrReadAsFiles) {
+  for (const char* name : {"kept", "gone", "link", "fifo", "dir"})
+    tree.WriteFile(std::string("dir/") + name, "listed");
+  tree.WriteFile("elsewhere", "behind a link");
+  List();
+  std::filesystem::remove(tree.HostPath("dir/gone"));
+  for (const char* name : {"link", "fifo", "dir"})
+    std::filesystem::remove(tree.HostPath(std::string("dir/") + name));
+  tree.Symlink(tree.HostPath("elsewhere"), "dir/link");
+  tree.Fifo("dir/fifo");
+  tree.MkDirs("dir/dir");
+
+  std::map<std::string, std::string> fetched = Fetched();
+  // A FIFO without a writer reads as empty; that it is no file shows when a hit is looked up.
+  EXPECT_TRUE(fetched["fifo"] == "-" || fetched["fifo"].empty()) << fetched["fifo"];
+  fetched.erase("fifo");
+  EXPECT_EQ(fetched, (std::map<std::string, std::string>{
+                         {"kept", "listed"}, {"gone", "-"}, {"link", "-"}, {"dir", "-"}}));
+  for (rtl::TSearchRec& entry : entries)
+    EXPECT_EQ(Batch::LookUp(entry), entry.Name == "kept") << entry.Name;
+}
+
+// A look-up needs no ring.
+class FileBatchLookUp : public FileBatch {
+ protected:
+  void SetUp() override {}
+};
+
+TEST_F(FileBatchLookUp, ALookedUpEntryGetsTheRecordThatAFullListingGives) {
+  tree.WriteFile("dir/data.txt", "0123456789");
+  for (const mode_t mode : {0444, 0644}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod(tree.HostPath("dir/data.txt").c_str(), mode), 0);
+    rtl::TSearchRec full;
+    ASSERT_EQ(rtl::FindFirst("T:\\dir\\data.txt", rtl::faAnyFile, full), 0);
+    rtl::FindClose(full);
+    List();
+    ASSERT_EQ(entries.size(), 1u);
+    rtl::TSearchRec& entry = entries.front();
+    EXPECT_EQ(entry.FullSize(), 0);
+    ASSERT_TRUE(Batch::LookUp(entry));
+    EXPECT_EQ(entry.Size, 10);
+    EXPECT_EQ(entry.FullSize(), 10);
+    EXPECT_EQ(entry.Time, full.Time);
+    EXPECT_EQ(entry.Attr, full.Attr);
+    rtl::FindClose(listing);
+  }
+}
+
+}  // namespace
