@@ -1,8 +1,8 @@
 // Reading the small files of an open listing several at a time. Searching many small files costs
 // four calls to the kernel per file (open, look up, read, close), far more than their bytes do;
 // where the host can, a batch hands all of them over in one call. A file comes back whole when it
-// is shorter than WholeBelow, else not at all, and then is read the usual way, by TFileReader.
-// Hosts that cannot batch fetch nothing.
+// holds at most WholeUpTo bytes and all of them could be read without waiting for a disk, else not
+// at all, and then is read the usual way, by TFileReader. Hosts that cannot batch fetch nothing.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@ namespace rtl {
 class TFileBatch {
  public:
   static constexpr std::size_t Capacity = 32;
-  static constexpr std::size_t WholeBelow = std::size_t{64} << 10;
+  static constexpr std::size_t WholeUpTo = std::size_t{64} << 10;
 
   // Made on the thread that fetches; the host may tie the batch to it.
   TFileBatch();
@@ -30,9 +30,9 @@ class TFileBatch {
   // as TFileReader opens them (without following a final link, without blocking). What was read
   // before is forgotten.
   void Fetch(std::span<const TSearchRec> Entries);
-  // The bytes of the Index-th fetched entry, read in one go, when the file ended before
-  // WholeBelow; nothing when it was not fetched, could not be read, or is longer. They stay valid
-  // until the next Fetch.
+  // The bytes of the Index-th fetched entry, read in one go, when they were the whole file; nothing
+  // when it was not fetched, could not be read whole, or is longer than WholeUpTo. They stay valid
+  // until the next Fetch. No file stays open meanwhile.
   std::optional<std::string_view> Whole(std::size_t Index) const;
   // Gives Entry, a record of a file that was fetched whole, the size, time and read-only of what
   // its name in the listing holds now; false when that is no longer a regular file.

@@ -15,13 +15,20 @@ namespace rtl {
 namespace {
 
 // As TFileReader opens a file, but without close-on-exec, which a direct descriptor cannot carry
-// (it is never a descriptor of the process). Not blocking also means that a read which would
-// wait for the disk fails instead; the file is then read the usual way.
+// (it is never a descriptor of the process). Not blocking is for what may have taken a listed
+// file's place (a FIFO); a regular file is still read whole, by the kernel's workers where the
+// disk must be waited for, except where its file system cannot read without blocking: there a
+// read may fail or stop short, and the file is then read the usual way.
 constexpr int OpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
 
-// Each file takes three linked requests: open into a direct descriptor, read, close.
-enum TStep : uint64_t { Opening, Reading, Closing };
-constexpr uint64_t Steps = 3;
+// Each file takes four linked requests: open into a direct descriptor; read from the start; read
+// on from where that stopped, which finds nothing only at the end of the file (a read that stops
+// short says no more than that the rest was not cached); close. Once opened, the file is closed
+// whatever the reads meet: a short read would otherwise cancel the rest of a plain link.
+enum TStep : uint64_t { Opening, Reading, Probing, Closing };
+constexpr uint64_t Steps = 4;
+// Reads at the file's own position, which each read moves on.
+constexpr uint64_t AtPosition = ~uint64_t{0};
 
 uint64_t Tag(std::size_t File, TStep Step) {
   return File * Steps + Step;
@@ -32,8 +39,10 @@ uint64_t Tag(std::size_t File, TStep Step) {
 struct TFileBatch::TState {
   posix::TIoRing Ring{static_cast<unsigned>(Capacity * Steps), static_cast<unsigned>(Capacity)};
   // Left uncleared: a page costs memory only once a file has been read into it.
-  std::unique_ptr<char[]> Buffers{new char[Capacity * WholeBelow]};
+  std::unique_ptr<char[]> Buffers{new char[Capacity * WholeUpTo]};
+  std::array<char, Capacity> Beyond{};
   std::array<int32_t, Capacity> Read{};
+  std::array<int32_t, Capacity> Probed{};
   std::size_t Fetched = 0;
 };
 
@@ -48,12 +57,14 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
   TState& state = *FState;
   state.Fetched = std::min(Entries.size(), Capacity);
   state.Read.fill(-1);
+  state.Probed.fill(-1);
   for (std::size_t file = 0; file < state.Fetched; ++file) {
     const int directory = posix::ListingDirectory(Entries[file]);
     if (directory < 0) continue;
     const auto slot = static_cast<unsigned>(file);
     io_uring_sqe* open = state.Ring.Queue();
     io_uring_sqe* read = state.Ring.Queue();
+    io_uring_sqe* probe = state.Ring.Queue();
     io_uring_sqe* close = state.Ring.Queue();
     open->opcode = IORING_OP_OPENAT;
     open->fd = directory;
@@ -64,17 +75,25 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
     open->user_data = Tag(file, Opening);
     read->opcode = IORING_OP_READ;
     read->fd = static_cast<int>(slot);
-    read->flags = IOSQE_FIXED_FILE | IOSQE_IO_LINK;
-    read->addr = reinterpret_cast<uint64_t>(state.Buffers.get() + file * WholeBelow);
-    read->len = static_cast<uint32_t>(WholeBelow);
+    read->flags = IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
+    read->addr = reinterpret_cast<uint64_t>(state.Buffers.get() + file * WholeUpTo);
+    read->len = static_cast<uint32_t>(WholeUpTo);
+    read->off = AtPosition;
     read->user_data = Tag(file, Reading);
-    // Closed whether or not the read went well; only a failed open cancels it.
+    probe->opcode = IORING_OP_READ;
+    probe->fd = static_cast<int>(slot);
+    probe->flags = IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
+    probe->addr = reinterpret_cast<uint64_t>(&state.Beyond[file]);
+    probe->len = 1;
+    probe->off = AtPosition;
+    probe->user_data = Tag(file, Probing);
     close->opcode = IORING_OP_CLOSE;
     close->file_index = slot + 1;
     close->user_data = Tag(file, Closing);
   }
   const bool submitted = state.Ring.SubmitAndWait([&state](uint64_t UserData, int32_t Result) {
     if (UserData % Steps == Reading) state.Read[UserData / Steps] = Result;
+    if (UserData % Steps == Probing) state.Probed[UserData / Steps] = Result;
   });
   // The buffers stay: the kernel may still be filling them.
   if (!submitted) state.Fetched = 0;
@@ -83,8 +102,8 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
 std::optional<std::string_view> TFileBatch::Whole(std::size_t Index) const {
   if (!FState || Index >= FState->Fetched) return std::nullopt;
   const int32_t read = FState->Read[Index];
-  if (read < 0 || static_cast<std::size_t>(read) >= WholeBelow) return std::nullopt;
-  return std::string_view(FState->Buffers.get() + Index * WholeBelow,
+  if (read < 0 || FState->Probed[Index] != 0) return std::nullopt;
+  return std::string_view(FState->Buffers.get() + Index * WholeUpTo,
                           static_cast<std::size_t>(read));
 }
 

@@ -2,7 +2,9 @@
 // byte, and that an entry changed after the listing is never followed, waited for or mistaken.
 #include "rtl/FileBatch.h"
 
+#include <fcntl.h>
 #include <linux/io_uring.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +35,29 @@ bool KernelOffersRings() {
   if (ring < 0) return false;
   ::close(static_cast<int>(ring));
   return true;
+}
+
+// The files that the process's rings hold open in their tables of direct descriptors, as the
+// kernel lists them.
+std::vector<std::string> FilesHeldByRings() {
+  std::vector<std::string> held;
+  for (const auto& link : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(link.path(), error).string() != "anon_inode:[io_uring]")
+      continue;
+    std::ifstream info("/proc/self/fdinfo/" + link.path().filename().string());
+    bool table = false;
+    for (std::string line; std::getline(info, line);) {
+      if (line.rfind("UserFiles:", 0) == 0) {
+        table = true;
+      } else if (table && line.find(": ") != std::string::npos && line.front() == ' ') {
+        held.push_back(line);
+      } else {
+        table = false;
+      }
+    }
+  }
+  return held;
 }
 
 std::string Bytes(std::size_t Size, char Seed) {
@@ -77,18 +103,19 @@ class FileBatch : public ::testing::Test {
   std::vector<rtl::TSearchRec> entries;
 };
 
-TEST_F(FileBatch, FilesShorterThanTheLimitComeBackWholeAndLongerOnesNot) {
+TEST_F(FileBatch, FilesUpToTheLimitComeBackWholeAndLongerOnesNot) {
   std::map<std::string, std::string> expected;
   for (const std::size_t size :
-       {std::size_t{0}, std::size_t{1}, std::size_t{4096}, Batch::WholeBelow - 1, Batch::WholeBelow,
-        Batch::WholeBelow + 1, std::size_t{1} << 20}) {
+       {std::size_t{0}, std::size_t{1}, std::size_t{4096}, Batch::WholeUpTo - 1, Batch::WholeUpTo,
+        Batch::WholeUpTo + 1, std::size_t{1} << 20}) {
     const std::string name = "f" + std::to_string(size);
     const std::string content = Bytes(size, static_cast<char>(size % 13));
     tree.WriteFile("dir/" + name, content);
-    expected[name] = size < Batch::WholeBelow ? content : "-";
+    expected[name] = size <= Batch::WholeUpTo ? content : "-";
   }
   List();
   EXPECT_EQ(Fetched(), expected);
+  EXPECT_EQ(FilesHeldByRings(), std::vector<std::string>{});
 }
 
 TEST_F(FileBatch, OneFetchTakesAtMostItsCapacityAndForgetsTheFetchBefore) {
