@@ -2,6 +2,8 @@
 // until it has run, as the search does once per directory and once per hit. Each benchmark
 // reports the median and the 99th percentile of single round trips, in microseconds, as seen by
 // the worker; the target for back-to-back calls is a median of 5 us or less.
+#include <sched.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -118,6 +120,24 @@ void BM_ServedFromWakeUps(benchmark::State& State) {
   rtl::SetWakeMainThreadHook({});
 }
 
+// Both threads on one processor, as the scheduler sometimes places a new worker: neither may keep
+// that processor from the other by spinning.
+void BM_ServedOnOneProcessor(benchmark::State& State) {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+    State.SkipWithError("the processors allowed are unknown");
+    return;
+  }
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof one, &one);
+  MeasureRoundTrips(State, GapOf(State), [](rtl::TThread& Worker) {
+    while (!Worker.Finished()) rtl::ServeSynchronized(std::chrono::milliseconds(10));
+  });
+  sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
 // Gap 0 is back to back; 20 us stays within the spin windows; 200 us lets both sides fall asleep.
 BENCHMARK(BM_ServedByWaitFor)
     ->Arg(0)
@@ -127,6 +147,7 @@ BENCHMARK(BM_ServedByWaitFor)
     ->UseRealTime();
 BENCHMARK(BM_ServedByLoop)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ServedFromWakeUps)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServedOnOneProcessor)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "rtl/ReleasedThreads.h"
 #include "rtl/SpinWait.h"
+#include "rtl/ThreadHost.h"
 #include "rtl/SyncQueue.h"
 #include "rtl/WakeWord.h"
 
@@ -50,6 +51,10 @@ struct TMainThreadState {
   // Written under Lock, read without it by the spinning main thread.
   std::atomic<int> Pending{0};
   std::atomic<unsigned> Ended{0};
+  // Where the main thread served its last call and where the last call came from. Only whether to
+  // spin depends on them, so a stale value costs time, never a call.
+  std::atomic<int> ServingProcessor{-1};
+  std::atomic<int> CallerProcessor{-1};
 };
 
 TMainThreadState& State() {
@@ -59,6 +64,11 @@ TMainThreadState& State() {
 }
 
 thread_local TThread* tCurrentCaller = nullptr;
+
+bool RunsOn(const std::atomic<int>& Processor) {
+  const int here = CurrentProcessor();
+  return here >= 0 && here == Processor.load(std::memory_order_relaxed);
+}
 
 // Under Lock: queues an entry and says whom to wake.
 struct TWakeUps {
@@ -84,6 +94,7 @@ void Deliver(TMainThreadState& s, const TWakeUps& Wake) {
 }
 
 void RunRequest(TSyncRequest& Request) {
+  State().ServingProcessor.store(CurrentProcessor(), std::memory_order_relaxed);
   TThread* const outer = std::exchange(tCurrentCaller, Request.Caller);
   try {
     (*Request.Method)();
@@ -131,8 +142,9 @@ void AwaitWork(TMainThreadState& s, TClock::time_point Deadline, unsigned EndedS
     return s.Pending.load(std::memory_order_acquire) > 0 ||
            s.Ended.load(std::memory_order_acquire) != EndedSeen;
   };
+  // Sharing the caller's processor, the main thread would spin in the caller's way.
   const TClock::time_point spinEnd = std::min(TClock::now() + kSpinWindow, Deadline);
-  if (SpinUntil(ready, spinEnd)) return;
+  if (!RunsOn(s.CallerProcessor) && SpinUntil(ready, spinEnd)) return;
   std::unique_lock lock(s.Lock);
   s.MainSleeping = true;
   s.MainWake.wait_until(lock, Deadline, ready);
@@ -193,9 +205,14 @@ void PostSynchronized(TSyncRequest& Request) {
   {
     std::lock_guard lock(s.Lock);
     Request.State.store(TSyncRequest::kPending, std::memory_order_relaxed);
+    s.CallerProcessor.store(CurrentProcessor(), std::memory_order_relaxed);
     wake = Enqueue(s, TQueued{&Request, {}});
   }
   Deliver(s, wake);
+}
+
+bool SharesProcessorWithMainThread() {
+  return RunsOn(State().ServingProcessor);
 }
 
 bool WithdrawSynchronized(TSyncRequest& Request) {
@@ -270,7 +287,9 @@ int ServeCalls(std::chrono::microseconds Timeout, unsigned EndedSeen) {
       continue;
     }
     if (s.Ended.load(std::memory_order_acquire) != EndedSeen) break;
-    if (!SpinUntil(pending, std::min(TClock::now() + kFollowOnWindow, deadline))) break;
+    if (RunsOn(s.CallerProcessor) ||
+        !SpinUntil(pending, std::min(TClock::now() + kFollowOnWindow, deadline)))
+      break;
   }
   return served;
 }

@@ -31,6 +31,10 @@ void ClaimMainThread();
 void PostSynchronized(TSyncRequest& Request);
 // Takes back a call that the main thread has not begun; false when it has begun or run it.
 bool WithdrawSynchronized(TSyncRequest& Request);
+// Whether the calling thread runs on the processor where the main thread served its last call.
+// A thread there that spins for its answer only keeps the main thread from giving it; asleep, it
+// lets the main thread run, and is woken wherever the scheduler finds a processor free.
+bool SharesProcessorWithMainThread();
 
 // Hands an exception that left a thread's body to the last-resort handler on the main thread.
 void PostUnhandledException(std::exception_ptr Error);

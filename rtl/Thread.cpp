@@ -151,7 +151,8 @@ void TThread::Synchronize(const std::function<void()>& Method) {
     // Terminated and not yet begun: nobody may ever serve it, so take it back. Once begun, the
     // main thread is running it and will finish.
     if (state == TSyncRequest::kPending && Terminated() && WithdrawSynchronized(FRequest)) return;
-    FWake.Await(seen, kCallSpin);
+    FWake.Await(seen,
+                SharesProcessorWithMainThread() ? std::chrono::microseconds::zero() : kCallSpin);
   }
   if (FRequest.Error) std::rethrow_exception(std::exchange(FRequest.Error, nullptr));
 }

@@ -1,5 +1,6 @@
 // The host's part of a thread: the id by which its scheduler knows a thread, the scheduling
-// priority, and the processor's hint for a busy wait. Used only inside the host layer.
+// priority, the processor's hint for a busy wait and the processor a thread runs on. Used only
+// inside the host layer.
 #pragma once
 
 #include "rtl/ThreadPriority.h"
@@ -15,5 +16,8 @@ void ApplyThreadPriority(int NativeId, TThreadPriority Priority);
 
 // Tells the processor that the caller is spinning on a value that another thread will change.
 void SpinPause();
+
+// The processor that the calling thread runs on at this moment, or -1 when the host cannot tell.
+int CurrentProcessor();
 
 }  // namespace rtl

@@ -1,5 +1,6 @@
 #include "rtl/ThreadHost.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,6 +27,10 @@ void SpinPause() {
 #elif defined(__aarch64__)
   asm volatile("yield");
 #endif
+}
+
+int CurrentProcessor() {
+  return sched_getcpu();
 }
 
 }  // namespace rtl

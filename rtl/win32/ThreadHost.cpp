@@ -29,4 +29,8 @@ void SpinPause() {
   YieldProcessor();
 }
 
+int CurrentProcessor() {
+  return static_cast<int>(GetCurrentProcessorNumber());
+}
+
 }  // namespace rtl
