@@ -119,6 +119,8 @@ std::optional<std::string> AsNobody(const std::function<std::string()>& Body) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) ::_exit(2);
     rtl::SetMainThread();
     const std::string output = Body();
+    // Reclaims the workers that Body released once they had ended, so that none is left unjoined.
+    rtl::ServeSynchronized(0ms);
     const bool written =
         ::write(channel[1], output.data(), output.size()) == static_cast<ssize_t>(output.size());
     ::_exit(written ? 0 : 3);
@@ -188,8 +190,7 @@ TEST_F(FaultTree, UnreadableDirectoriesAreAnnouncedAndPassedOverByAnUnprivileged
   ASSERT_EQ(::chmod(tree.HostPath("searchonly").c_str(), 0111), 0);
 
   const std::optional<std::string> output = AsNobody([] {
-    // The child's own component, whose destruction reclaims its last worker before the child
-    // ends, so that no thread is left unjoined.
+    // The child's own component. Its last worker has ended when the component goes.
     std::string printed;
     TKvnFind child(nullptr);
     TSearchRecorder events(child);
@@ -202,6 +203,7 @@ TEST_F(FaultTree, UnreadableDirectoriesAreAnnouncedAndPassedOverByAnUnprivileged
       printed += Joined(Sorted(events.Entered())) + "found:\n" + Joined(Sorted(events.Found()));
       events.Events.clear();
     }
+    while (!child.Thread()->Finished()) rtl::ServeSynchronized(1ms);
     return printed;
   });
   ASSERT_TRUE(output) << "the unprivileged search failed";
