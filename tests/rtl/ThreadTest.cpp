@@ -1,6 +1,7 @@
 #include "rtl/Thread.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +99,34 @@ TEST(Thread, WaitForServesTheCallsOfSeveralThreadsInTheirOrder) {
   for (int i = 0; i < calls; ++i) expected[i] = i;
   EXPECT_EQ(first, expected);
   EXPECT_EQ(second, expected);
+}
+
+// On one processor neither side can wait for the other by spinning: every call must still
+// arrive, in order, whether the main thread serves from a loop or while it waits for the worker.
+TEST(Thread, CallsArriveInOrderWhenBothThreadsShareOneProcessor) {
+  cpu_set_t allowed;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(::sched_getcpu(), &one);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  struct TRestore {
+    cpu_set_t& Allowed;
+    ~TRestore() { ::sched_setaffinity(0, sizeof Allowed, &Allowed); }
+  } restore{allowed};
+  constexpr int calls = 2000;
+  for (const bool loop : {true, false}) {
+    SCOPED_TRACE(loop ? "served from a loop" : "served while waiting");
+    std::vector<int> order;
+    TLambdaThread worker([&](TLambdaThread& self) {
+      for (int i = 0; i < calls; ++i) self.Synchronize([&order, i] { order.push_back(i); });
+    });
+    worker.Resume();
+    if (loop) EXPECT_TRUE(ServeUntil([&] { return worker.Finished(); }));
+    worker.WaitFor();
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(calls));
+    for (int i = 0; i < calls; ++i) ASSERT_EQ(order[i], i);
+  }
 }
 
 TEST(Thread, WaitForOffTheMainThreadWaitsWhileTheMainThreadServes) {
