@@ -62,6 +62,7 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
     const int directory = posix::ListingDirectory(Entries[file]);
     if (directory < 0) continue;
     const auto slot = static_cast<unsigned>(file);
+    // The ring has room for every step of Capacity files, so none of these is refused.
     io_uring_sqe* open = state.Ring.Queue();
     io_uring_sqe* read = state.Ring.Queue();
     io_uring_sqe* probe = state.Ring.Queue();
