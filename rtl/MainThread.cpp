@@ -13,8 +13,8 @@
 
 #include "rtl/ReleasedThreads.h"
 #include "rtl/SpinWait.h"
-#include "rtl/ThreadHost.h"
 #include "rtl/SyncQueue.h"
+#include "rtl/ThreadHost.h"
 #include "rtl/WakeWord.h"
 
 namespace rtl {
