@@ -108,7 +108,7 @@ TEST_F(FileBatch, FilesUpToTheLimitComeBackWholeAndLongerOnesNot) {
   for (const std::size_t size :
        {std::size_t{0}, std::size_t{1}, std::size_t{4096}, Batch::WholeUpTo - 1, Batch::WholeUpTo,
         Batch::WholeUpTo + 1, std::size_t{1} << 20}) {
-    const std::string name = "f" + std::to_string(size);
+    const std::string name = std::string("f").append(std::to_string(size));
     const std::string content = Bytes(size, static_cast<char>(size % 13));
     tree.WriteFile("dir/" + name, content);
     expected[name] = size <= Batch::WholeUpTo ? content : "-";
@@ -121,7 +121,7 @@ TEST_F(FileBatch, FilesUpToTheLimitComeBackWholeAndLongerOnesNot) {
 TEST_F(FileBatch, OneFetchTakesAtMostItsCapacityAndForgetsTheFetchBefore) {
   std::map<std::string, std::string> expected;
   for (std::size_t i = 0; i < Batch::Capacity + 8; ++i) {
-    const std::string name = "f" + std::to_string(i);
+    const std::string name = std::string("f").append(std::to_string(i));
     tree.WriteFile("dir/" + name, name + " holds this");
     expected[name] = name + " holds this";
   }

@@ -122,7 +122,9 @@ TEST(Thread, CallsArriveInOrderWhenBothThreadsShareOneProcessor) {
       for (int i = 0; i < calls; ++i) self.Synchronize([&order, i] { order.push_back(i); });
     });
     worker.Resume();
-    if (loop) EXPECT_TRUE(ServeUntil([&] { return worker.Finished(); }));
+    if (loop) {
+      EXPECT_TRUE(ServeUntil([&] { return worker.Finished(); }));
+    }
     worker.WaitFor();
     ASSERT_EQ(order.size(), static_cast<std::size_t>(calls));
     for (int i = 0; i < calls; ++i) ASSERT_EQ(order[i], i);
