@@ -1,7 +1,8 @@
 // Round trips of synchronised calls: a worker hands an empty call to the main thread and waits
 // until it has run, as the search does once per directory and once per hit. Each benchmark
 // reports the median and the 99th percentile of single round trips, in microseconds, as seen by
-// the worker; the target for back-to-back calls is a median of 5 us or less.
+// the worker; the target for back-to-back calls is a median of 5 us or less. The bare round trip
+// beside them is the floor that the machine sets: two threads that only bounce a word between them.
 #include <sched.h>
 
 #include <benchmark/benchmark.h>
@@ -10,11 +11,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "rtl/MainThread.h"
 #include "rtl/Thread.h"
+#include "rtl/ThreadHost.h"
 
 namespace {
 
@@ -138,6 +142,33 @@ void BM_ServedOnOneProcessor(benchmark::State& State) {
   sched_setaffinity(0, sizeof allowed, &allowed);
 }
 
+// Two threads that pass a counter back and forth, each spinning as the hand-over does: what one
+// round trip between two processors costs before any queue, lock or call is added to it.
+void BM_BareRoundTrip(benchmark::State& State) {
+  constexpr int trips = 20000;
+  std::vector<double> times(trips);
+  for (auto _ : State) {
+    alignas(64) std::atomic<int> there{0};
+    alignas(64) std::atomic<int> back{0};
+    std::thread partner([&] {
+      for (int trip = 1; trip <= trips; ++trip) {
+        while (there.load(std::memory_order_acquire) != trip) rtl::SpinPause();
+        back.store(trip, std::memory_order_release);
+      }
+    });
+    for (int trip = 1; trip <= trips; ++trip) {
+      const TClock::time_point start = TClock::now();
+      there.store(trip, std::memory_order_release);
+      while (back.load(std::memory_order_acquire) != trip) rtl::SpinPause();
+      times[trip - 1] = std::chrono::duration<double, std::micro>(TClock::now() - start).count();
+    }
+    partner.join();
+  }
+  State.SetItemsProcessed(State.iterations() * trips);
+  State.counters["median_us"] = Percentile(times, 0.5);
+  State.counters["p99_us"] = Percentile(times, 0.99);
+}
+
 // Gap 0 is back to back; 20 us stays within the spin windows; 200 us lets both sides fall asleep.
 BENCHMARK(BM_ServedByWaitFor)
     ->Arg(0)
@@ -147,6 +178,7 @@ BENCHMARK(BM_ServedByWaitFor)
     ->UseRealTime();
 BENCHMARK(BM_ServedByLoop)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ServedFromWakeUps)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ServedOnOneProcessor)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
