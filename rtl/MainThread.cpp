@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -31,30 +30,39 @@ constexpr std::chrono::microseconds kSpinWindow{50};
 // sleep costs that worker ten times a call's own round trip.
 constexpr std::chrono::microseconds kFollowOnWindow{1000};
 
-struct TQueued {
-  TSyncRequest* Request = nullptr;  // a worker waits for it
-  std::function<void()> Posted;     // nobody waits for it
+struct TPostedCall : TQueueEntry {
+  explicit TPostedCall(std::function<void()> Value) : Call(std::move(Value)) { Posted = true; }
+  std::function<void()> Call;
 };
 
 using THook = std::shared_ptr<const std::function<void()>>;
 
-struct TMainThreadState {
-  std::atomic<std::thread::id> MainId{};
+// What a worker touches to hand over a call, and the main thread to take it: kept to one cache
+// line, since each line that passes between the two processors costs about as much as the rest
+// of the hand-over.
+struct alignas(64) THandOver {
   std::mutex Lock;
-  std::condition_variable MainWake;
-  // Guarded by Lock.
-  std::deque<TQueued> Queue;
+  // Written under Lock; Head is also read without it by the spinning main thread.
+  std::atomic<TQueueEntry*> Head{nullptr};
+  TQueueEntry* Tail = nullptr;
+  // Where the last call came from; only whether to spin depends on it, so a stale value costs
+  // time, never a call.
+  std::atomic<int> CallerProcessor{-1};
   bool MainSleeping = false;
   bool WakeArmed = false;  // the hook has been called and its wake-up has not been served yet
+};
+
+struct TMainThreadState {
+  THandOver Queue;
+  // Read on every call, written almost never: away from the line above.
+  alignas(64) std::atomic<std::thread::id> MainId{};
+  std::condition_variable MainWake;
+  // Guarded by Queue.Lock.
   THook WakeHook;
   std::function<void(std::exception_ptr)> UnhandledHandler;
-  // Written under Lock, read without it by the spinning main thread.
-  std::atomic<int> Pending{0};
   std::atomic<unsigned> Ended{0};
-  // Where the main thread served its last call and where the last call came from. Only whether to
-  // spin depends on them, so a stale value costs time, never a call.
+  // Where the main thread served its last call, for the worker's choice whether to spin.
   std::atomic<int> ServingProcessor{-1};
-  std::atomic<int> CallerProcessor{-1};
 };
 
 TMainThreadState& State() {
@@ -70,22 +78,50 @@ bool RunsOn(const std::atomic<int>& Processor) {
   return here >= 0 && here == Processor.load(std::memory_order_relaxed);
 }
 
+// Written only when it changes: the other thread reads it on every call, and a store would cost
+// it a fetch of the line even when the value stays the same.
+void NoteProcessor(std::atomic<int>& Processor) {
+  const int here = CurrentProcessor();
+  if (Processor.load(std::memory_order_relaxed) != here)
+    Processor.store(here, std::memory_order_relaxed);
+}
+
 // Under Lock: queues an entry and says whom to wake.
 struct TWakeUps {
   bool Main = false;
   THook Hook;
 };
 
-TWakeUps Enqueue(TMainThreadState& s, TQueued Entry) {
-  s.Queue.push_back(std::move(Entry));
-  s.Pending.fetch_add(1, std::memory_order_release);
+TWakeUps Enqueue(TMainThreadState& s, TQueueEntry& Entry) {
+  THandOver& q = s.Queue;
+  Entry.Next = nullptr;
+  if (q.Tail != nullptr) {
+    q.Tail->Next = &Entry;
+  } else {
+    q.Head.store(&Entry, std::memory_order_release);
+  }
+  q.Tail = &Entry;
   TWakeUps wake;
-  wake.Main = s.MainSleeping;
-  if (!s.WakeArmed && s.WakeHook) {
-    s.WakeArmed = true;
+  wake.Main = q.MainSleeping;
+  if (!q.WakeArmed && s.WakeHook) {
+    q.WakeArmed = true;
     wake.Hook = s.WakeHook;
   }
   return wake;
+}
+
+// Under Lock: takes the first entry out, or nullptr.
+TQueueEntry* Dequeue(THandOver& q) {
+  TQueueEntry* const first = q.Head.load(std::memory_order_relaxed);
+  if (first == nullptr) return nullptr;
+  q.Head.store(first->Next, std::memory_order_relaxed);
+  if (first->Next == nullptr) q.Tail = nullptr;
+  first->Next = nullptr;
+  return first;
+}
+
+bool Pending(const TMainThreadState& s) {
+  return s.Queue.Head.load(std::memory_order_acquire) != nullptr;
 }
 
 void Deliver(TMainThreadState& s, const TWakeUps& Wake) {
@@ -94,7 +130,7 @@ void Deliver(TMainThreadState& s, const TWakeUps& Wake) {
 }
 
 void RunRequest(TSyncRequest& Request) {
-  State().ServingProcessor.store(CurrentProcessor(), std::memory_order_relaxed);
+  NoteProcessor(State().ServingProcessor);
   TThread* const outer = std::exchange(tCurrentCaller, Request.Caller);
   try {
     (*Request.Method)();
@@ -104,29 +140,29 @@ void RunRequest(TSyncRequest& Request) {
   tCurrentCaller = outer;
   TMainThreadState& s = State();
   // Under the lock, so that a thread that ends (NotifyThreadEnded takes it) outlives this signal.
-  std::lock_guard lock(s.Lock);
+  std::lock_guard lock(s.Queue.Lock);
   Request.State.store(TSyncRequest::kDone, std::memory_order_release);
   Request.Wake->Signal();
 }
 
 bool RunNextCall() {
   TMainThreadState& s = State();
-  TQueued next;
+  TQueueEntry* next = nullptr;
   {
-    std::lock_guard lock(s.Lock);
-    if (s.Queue.empty()) return false;
-    next = std::move(s.Queue.front());
-    s.Queue.pop_front();
-    s.Pending.fetch_sub(1, std::memory_order_relaxed);
-    if (next.Request != nullptr)
-      next.Request->State.store(TSyncRequest::kRunning, std::memory_order_relaxed);
+    std::lock_guard lock(s.Queue.Lock);
+    next = Dequeue(s.Queue);
+    if (next == nullptr) return false;
+    if (!next->Posted)
+      static_cast<TSyncRequest*>(next)->State.store(TSyncRequest::kRunning,
+                                                    std::memory_order_relaxed);
   }
-  if (next.Request != nullptr) {
-    RunRequest(*next.Request);
+  if (!next->Posted) {
+    RunRequest(*static_cast<TSyncRequest*>(next));
   } else {
+    const std::unique_ptr<TPostedCall> posted(static_cast<TPostedCall*>(next));
     TThread* const outer = std::exchange(tCurrentCaller, nullptr);
     try {
-      next.Posted();
+      posted->Call();
     } catch (...) {
       tCurrentCaller = outer;
       throw;
@@ -139,16 +175,16 @@ bool RunNextCall() {
 // Spins, then blocks, until a call is pending, a thread has ended or Deadline has passed.
 void AwaitWork(TMainThreadState& s, TClock::time_point Deadline, unsigned EndedSeen) {
   const auto ready = [&] {
-    return s.Pending.load(std::memory_order_acquire) > 0 ||
+    return Pending(s) ||
            s.Ended.load(std::memory_order_acquire) != EndedSeen;
   };
   // Sharing the caller's processor, the main thread would spin in the caller's way.
   const TClock::time_point spinEnd = std::min(TClock::now() + kSpinWindow, Deadline);
-  if (!RunsOn(s.CallerProcessor) && SpinUntil(ready, spinEnd)) return;
-  std::unique_lock lock(s.Lock);
-  s.MainSleeping = true;
+  if (!RunsOn(s.Queue.CallerProcessor) && SpinUntil(ready, spinEnd)) return;
+  std::unique_lock lock(s.Queue.Lock);
+  s.Queue.MainSleeping = true;
   s.MainWake.wait_until(lock, Deadline, ready);
-  s.MainSleeping = false;
+  s.Queue.MainSleeping = false;
 }
 
 // On leaving a serve: with calls left over, the GUI gets another wake-up; else the next call
@@ -159,11 +195,11 @@ class TRearmOnExit {
     TMainThreadState& s = State();
     THook hook;
     {
-      std::lock_guard lock(s.Lock);
-      if (s.Queue.empty()) {
-        s.WakeArmed = false;
+      std::lock_guard lock(s.Queue.Lock);
+      if (!Pending(s)) {
+        s.Queue.WakeArmed = false;
       } else if (s.WakeHook) {
-        s.WakeArmed = true;
+        s.Queue.WakeArmed = true;
         hook = s.WakeHook;
       }
     }
@@ -203,10 +239,10 @@ void PostSynchronized(TSyncRequest& Request) {
   TMainThreadState& s = State();
   TWakeUps wake;
   {
-    std::lock_guard lock(s.Lock);
+    std::lock_guard lock(s.Queue.Lock);
     Request.State.store(TSyncRequest::kPending, std::memory_order_relaxed);
-    s.CallerProcessor.store(CurrentProcessor(), std::memory_order_relaxed);
-    wake = Enqueue(s, TQueued{&Request, {}});
+    NoteProcessor(s.Queue.CallerProcessor);
+    wake = Enqueue(s, Request);
   }
   Deliver(s, wake);
 }
@@ -217,14 +253,21 @@ bool SharesProcessorWithMainThread() {
 
 bool WithdrawSynchronized(TSyncRequest& Request) {
   TMainThreadState& s = State();
-  std::lock_guard lock(s.Lock);
+  THandOver& q = s.Queue;
+  std::lock_guard lock(q.Lock);
   if (Request.State.load(std::memory_order_relaxed) != TSyncRequest::kPending) return false;
-  for (auto it = s.Queue.begin(); it != s.Queue.end(); ++it) {
-    if (it->Request == &Request) {
-      s.Queue.erase(it);
-      s.Pending.fetch_sub(1, std::memory_order_relaxed);
-      break;
+  TQueueEntry* before = nullptr;
+  for (TQueueEntry* at = q.Head.load(std::memory_order_relaxed); at != nullptr;
+       before = at, at = at->Next) {
+    if (at != &Request) continue;
+    if (before == nullptr) {
+      q.Head.store(at->Next, std::memory_order_relaxed);
+    } else {
+      before->Next = at->Next;
     }
+    if (q.Tail == at) q.Tail = before;
+    at->Next = nullptr;
+    break;
   }
   Request.State.store(TSyncRequest::kWithdrawn, std::memory_order_relaxed);
   return true;
@@ -237,7 +280,7 @@ void PostUnhandledException(std::exception_ptr Error) {
     std::function<void(std::exception_ptr)> handler;
     {
       TMainThreadState& state = State();
-      std::lock_guard lock(state.Lock);
+      std::lock_guard lock(state.Queue.Lock);
       handler = state.UnhandledHandler;
     }
     if (handler) {
@@ -248,8 +291,8 @@ void PostUnhandledException(std::exception_ptr Error) {
   };
   TWakeUps wake;
   {
-    std::lock_guard lock(s.Lock);
-    wake = Enqueue(s, TQueued{nullptr, std::move(call)});
+    std::lock_guard lock(s.Queue.Lock);
+    wake = Enqueue(s, *new TPostedCall(std::move(call)));
   }
   Deliver(s, wake);
 }
@@ -258,9 +301,9 @@ void NotifyThreadEnded() {
   TMainThreadState& s = State();
   bool wakeMain = false;
   {
-    std::lock_guard lock(s.Lock);
+    std::lock_guard lock(s.Queue.Lock);
     s.Ended.fetch_add(1, std::memory_order_release);
-    wakeMain = s.MainSleeping;
+    wakeMain = s.Queue.MainSleeping;
   }
   if (wakeMain) s.MainWake.notify_one();
 }
@@ -280,14 +323,14 @@ int ServeCalls(std::chrono::microseconds Timeout, unsigned EndedSeen) {
     AwaitWork(s, deadline, EndedSeen);
   }
   int served = 1;
-  const auto pending = [&] { return s.Pending.load(std::memory_order_acquire) > 0; };
+  const auto pending = [&] { return Pending(s); };
   while (TClock::now() < deadline) {
     if (RunNextCall()) {
       ++served;
       continue;
     }
     if (s.Ended.load(std::memory_order_acquire) != EndedSeen) break;
-    if (RunsOn(s.CallerProcessor) ||
+    if (RunsOn(s.Queue.CallerProcessor) ||
         !SpinUntil(pending, std::min(TClock::now() + kFollowOnWindow, deadline)))
       break;
   }
@@ -303,10 +346,10 @@ void SetWakeMainThreadHook(std::function<void()> Hook) {
   ClaimMainThread();
   THook hook = Hook ? std::make_shared<const std::function<void()>>(std::move(Hook)) : nullptr;
   {
-    std::lock_guard lock(s.Lock);
+    std::lock_guard lock(s.Queue.Lock);
     s.WakeHook = hook;
-    s.WakeArmed = hook && !s.Queue.empty();
-    if (!s.WakeArmed) hook = nullptr;
+    s.Queue.WakeArmed = hook && Pending(s);
+    if (!s.Queue.WakeArmed) hook = nullptr;
   }
   // Calls already pending would otherwise wait for one that comes after them.
   if (hook) (*hook)();
@@ -319,7 +362,7 @@ TThread* CurrentSynchronizedCaller() {
 void SetUnhandledExceptionHandler(std::function<void(std::exception_ptr)> Handler) {
   TMainThreadState& s = State();
   ClaimMainThread();
-  std::lock_guard lock(s.Lock);
+  std::lock_guard lock(s.Queue.Lock);
   s.UnhandledHandler = std::move(Handler);
 }
 

@@ -12,9 +12,16 @@ namespace rtl {
 class TThread;
 class TWakeWord;
 
+// A place in the main thread's queue, which links its entries through them; guarded by the
+// queue's lock.
+struct TQueueEntry {
+  TQueueEntry* Next = nullptr;
+  bool Posted = false;  // a call that nobody waits for, owned by the queue
+};
+
 // One synchronised call. Each thread owns one and has at most one call under way. The main
 // thread and withdrawal change State under the queue's lock; the caller reads it without.
-struct TSyncRequest {
+struct TSyncRequest : TQueueEntry {
   enum TState : int { kIdle, kPending, kRunning, kDone, kWithdrawn };
 
   TThread* Caller = nullptr;

@@ -386,6 +386,42 @@ TEST(Thread, TerminateReleasesACallThatTheMainThreadNeverServes) {
   EXPECT_FALSE(ran);
 }
 
+// Calls taken back from the middle and the end of the queue leave it whole: the calls before and
+// after them still run, in order, and nothing runs twice.
+TEST(Thread, CallsTakenBackFromWithinTheQueueLeaveTheRestInOrder) {
+  std::vector<char> ran;
+  TCounter posting;
+  const auto caller = [&](char Name) {
+    return [&ran, &posting, Name](TLambdaThread& self) {
+      posting.Raise();
+      self.Synchronize([&ran, Name] { ran.push_back(Name); });
+    };
+  };
+  TLambdaThread first(caller('a'));
+  TLambdaThread middle(caller('b'));
+  TLambdaThread last(caller('c'));
+  first.Resume();
+  middle.Resume();
+  last.Resume();
+  posting.AwaitAtLeast(3);
+  // Nothing is served meanwhile, so all three calls stand in the queue once posted.
+  std::this_thread::sleep_for(kQuietWindow);
+  // Off the main thread, so that the waits serve nothing.
+  std::thread([&] {
+    middle.Terminate();
+    last.Terminate();
+    middle.WaitFor();
+    last.WaitFor();
+  }).join();
+  // Queued behind what is left before anything is served, so that it must be linked to it.
+  TLambdaThread after(caller('d'));
+  after.Resume();
+  posting.AwaitAtLeast(4);
+  std::this_thread::sleep_for(kQuietWindow);
+  EXPECT_TRUE(ServeUntil([&] { return ran.size() >= 2 && first.Finished() && after.Finished(); }));
+  EXPECT_EQ(std::string(ran.begin(), ran.end()), "ad");
+}
+
 TEST(Thread, TerminateDuringARunningCallLetsTheCallFinish) {
   bool handlerFinished = false;
   bool finishedWhenReturned = false;
