@@ -12,7 +12,17 @@
 
 namespace search {
 
-TFindThread::TFindThread() : rtl::TThread(true) {}
+TFindThread::TFindThread()
+    : rtl::TThread(true),
+      FChangeDirectoryCall([this] {
+        if (!Terminated() && FChangeDirHandler) FChangeDirHandler(this, FDirectory);
+      }),
+      FFileFoundCall([this] {
+        if (!Terminated() && FFileFoundHandler) FFileFoundHandler(this, FDirectory, FFileInfo);
+      }),
+      FCompletedCall([this] {
+        if (!Terminated() && FCompletedHandler) FCompletedHandler(this);
+      }) {}
 
 TFindThread::~TFindThread() {
   TerminateAndWait();
@@ -86,10 +96,11 @@ void TFindThread::MatchFiles(const std::string& directory) {
   const rtl::TFindDetail detail =
       FTextLen > 0 ? rtl::TFindDetail::WhenOpened : rtl::TFindDetail::Full;
   if (rtl::FindFirst(directory + "\\" + FMask, rtl::faAnyFile, entry, detail) != 0) return;
+  // Once, not for every entry: a write would make the main thread fetch it anew for each hit.
+  FDirectory = directory;
   do {
     if (entry.Name == "." || entry.Name == "..") continue;
     FFileInfo = entry;
-    FDirectory = directory;
     if (!FFileKeys.empty() && !PassesFileList(entry.Name)) continue;
     if (FTextLen < 1) {
       DoFileFound();
@@ -114,21 +125,15 @@ bool TFindThread::PassesFileList(const std::string& name) const {
 }
 
 void TFindThread::DoChangeDirectory() {
-  Synchronize([this] {
-    if (!Terminated() && FChangeDirHandler) FChangeDirHandler(this, FDirectory);
-  });
+  Synchronize(FChangeDirectoryCall);
 }
 
 void TFindThread::DoFileFound() {
-  Synchronize([this] {
-    if (!Terminated() && FFileFoundHandler) FFileFoundHandler(this, FDirectory, FFileInfo);
-  });
+  Synchronize(FFileFoundCall);
 }
 
 void TFindThread::DoCompleted() {
-  Synchronize([this] {
-    if (!Terminated() && FCompletedHandler) FCompletedHandler(this);
-  });
+  Synchronize(FCompletedCall);
 }
 
 }  // namespace search

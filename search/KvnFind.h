@@ -65,14 +65,21 @@ class TFindThread : public rtl::TThread {
   void DoCompleted();
 
   int32_t FTextLen = 0;
-  rtl::TSearchRec FFileInfo;
   bool FMatchCase = false;
   TMatchEvent FFileFoundHandler;
   TChangeDirEvent FChangeDirHandler;
   rtl::TNotifyEvent FCompletedHandler;
+  // The calls that Synchronize hands over, made once, so that the main thread finds each where it
+  // has found it before rather than in a new object on this thread's stack.
+  const std::function<void()> FChangeDirectoryCall;
+  const std::function<void()> FFileFoundCall;
+  const std::function<void()> FCompletedCall;
+  // What the handlers are given. The worker rewrites them for every event, so they start a cache
+  // line of their own: the main thread then fetches only them from this thread, not the handlers.
+  alignas(64) rtl::TSearchRec FFileInfo;
+  std::string FDirectory;
   std::string FText;
   std::string FMask;
-  std::string FDirectory;
   std::string FDriveLetters;
   rtl::TStringList FFileList;
   rtl::TStringList FDirList;
