@@ -8,10 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -63,6 +63,12 @@ double Percentile(std::vector<double> Values, double Fraction) {
   return *place;
 }
 
+void ReportRoundTrips(benchmark::State& State, const std::vector<double>& Times, int PerRun) {
+  State.SetItemsProcessed(State.iterations() * PerRun);
+  State.counters["median_us"] = Percentile(Times, 0.5);
+  State.counters["p99_us"] = Percentile(Times, 0.99);
+}
+
 // Runs one worker per iteration; Serve is the main thread's side until the worker has ended.
 template <class TServe>
 void MeasureRoundTrips(benchmark::State& State, std::chrono::microseconds Gap, TServe Serve) {
@@ -75,9 +81,7 @@ void MeasureRoundTrips(benchmark::State& State, std::chrono::microseconds Gap, T
     worker.WaitFor();
     times.insert(times.end(), worker.Times().begin(), worker.Times().end());
   }
-  State.SetItemsProcessed(State.iterations() * calls);
-  State.counters["median_us"] = Percentile(times, 0.5);
-  State.counters["p99_us"] = Percentile(times, 0.99);
+  ReportRoundTrips(State, times, calls);
 }
 
 std::chrono::microseconds GapOf(const benchmark::State& State) {
@@ -146,7 +150,7 @@ void BM_ServedOnOneProcessor(benchmark::State& State) {
 // round trip between two processors costs before any queue, lock or call is added to it.
 void BM_BareRoundTrip(benchmark::State& State) {
   constexpr int trips = 20000;
-  std::vector<double> times(trips);
+  std::vector<double> times;
   for (auto _ : State) {
     alignas(64) std::atomic<int> there{0};
     alignas(64) std::atomic<int> back{0};
@@ -160,13 +164,11 @@ void BM_BareRoundTrip(benchmark::State& State) {
       const TClock::time_point start = TClock::now();
       there.store(trip, std::memory_order_release);
       while (back.load(std::memory_order_acquire) != trip) rtl::SpinPause();
-      times[trip - 1] = std::chrono::duration<double, std::micro>(TClock::now() - start).count();
+      times.push_back(std::chrono::duration<double, std::micro>(TClock::now() - start).count());
     }
     partner.join();
   }
-  State.SetItemsProcessed(State.iterations() * trips);
-  State.counters["median_us"] = Percentile(times, 0.5);
-  State.counters["p99_us"] = Percentile(times, 0.99);
+  ReportRoundTrips(State, times, trips);
 }
 
 // Gap 0 is back to back; 20 us stays within the spin windows; 200 us lets both sides fall asleep.

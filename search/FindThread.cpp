@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "rtl/FileBatch.h"
@@ -32,19 +31,17 @@ void TFindThread::Execute() {
   constexpr std::size_t longest = std::numeric_limits<int32_t>::max();
   FTextLen = static_cast<int32_t>(FText.size() < longest ? FText.size() : longest);
   if (!FMatchCase) FText = rtl::LowerCaseAscii(FText);
-  // The worker's own, made on its thread and gone with the search, so that nothing it holds
-  // stays open after the last event.
-  std::optional<rtl::TFileBatch> batch;
   if (FTextLen > 0) {
     FScanner = std::make_unique<TTextScanner>(FText, FMatchCase);
-    FBatch = &batch.emplace();
+    // Made on this thread, which the host may tie it to.
+    FBatch = std::make_unique<rtl::TFileBatch>();
     FReadAhead = 1;
   }
   FFileKeys.clear();
   for (const std::string& entry : FFileList) FFileKeys.insert(rtl::CaseKey(entry));
   const bool searched = SearchDrives();
-  FBatch = nullptr;
-  batch.reset();
+  // Gone before the last event, so that nothing it holds stays open after it.
+  FBatch.reset();
   if (searched && !CheckTerminated()) DoCompleted();
 }
 
@@ -100,9 +97,9 @@ void TFindThread::MatchFiles(const std::string& directory) {
   FDirectory = directory;
   do {
     if (entry.Name == "." || entry.Name == "..") continue;
-    FFileInfo = entry;
     if (!FFileKeys.empty() && !PassesFileList(entry.Name)) continue;
     if (FTextLen < 1) {
+      FFileInfo = entry;
       DoFileFound();
     } else if ((entry.Attr & rtl::faDirectory) == 0) {
       QueueForContent(entry);

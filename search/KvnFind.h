@@ -91,8 +91,8 @@ class TFindThread : public rtl::TThread {
   // The files of the listing at hand still to be searched for the text, and what a batch read of
   // them holds.
   std::vector<rtl::TSearchRec> FQueued;
-  // The batch while a content search runs, else nullptr, and how many files it reads ahead.
-  rtl::TFileBatch* FBatch = nullptr;
+  // The batch while a content search runs, else empty, and how many files it reads ahead.
+  std::unique_ptr<rtl::TFileBatch> FBatch;
   std::size_t FReadAhead = 1;
 };
 

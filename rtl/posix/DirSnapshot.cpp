@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/OpenInDrive.h"
 
 namespace rtl::posix {
@@ -112,8 +113,7 @@ unsigned char TDirSnapshot::Kind(std::size_t Index) {
   if (entry.Kind != DT_UNKNOWN) return entry.Kind;
   struct stat status {};
   const int descriptor = Descriptor();
-  if (descriptor >= 0 &&
-      fstatat(descriptor, CName(Index), &status, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0)
+  if (descriptor >= 0 && LookUpInDirectory(descriptor, CName(Index), status))
     entry.Kind = IFTODT(status.st_mode);
   return entry.Kind;
 }

@@ -1,5 +1,7 @@
 #include "rtl/posix/EntryDetails.h"
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -40,6 +42,10 @@ void SetLookedUpDetails(TSearchRec& Entry, const struct stat& Status) {
   const bool readOnly = (Status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   Entry.Attr = (Entry.Attr & ~faReadOnly) | (readOnly ? faReadOnly : 0);
   Entry.FindData = std::move(data);
+}
+
+bool LookUpInDirectory(int Directory, const char* Name, struct stat& Status) {
+  return ::fstatat(Directory, Name, &Status, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0;
 }
 
 }  // namespace rtl::posix

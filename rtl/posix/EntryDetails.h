@@ -12,4 +12,8 @@ namespace rtl::posix {
 // Sets Entry's time, size, read-only (no write bit) and raw data from Status.
 void SetLookedUpDetails(TSearchRec& Entry, const struct stat& Status);
 
+// Looks up Name in the open Directory as a listing does: without following a final link, and
+// without mounting an automount point. False with errno set when it fails.
+bool LookUpInDirectory(int Directory, const char* Name, struct stat& Status);
+
 }  // namespace rtl::posix

@@ -111,9 +111,7 @@ std::optional<std::string_view> TFileBatch::Whole(std::size_t Index) const {
 bool TFileBatch::LookUp(TSearchRec& Entry) {
   const int directory = posix::ListingDirectory(Entry);
   struct stat status {};
-  if (directory < 0 ||
-      ::fstatat(directory, Entry.Name.c_str(), &status, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) !=
-          0 ||
+  if (directory < 0 || !posix::LookUpInDirectory(directory, Entry.Name.c_str(), status) ||
       !S_ISREG(status.st_mode))
     return false;
   posix::SetLookedUpDetails(Entry, status);

@@ -1,7 +1,6 @@
 #include "rtl/SearchRec.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -87,9 +86,7 @@ class TFindListing {
     if (FDetail == TFindDetail::Full) {
       const int directory = FSnapshot->Descriptor();
       if (directory < 0) return false;  // The directory has gone or been replaced.
-      // Looking an automount point up must not mount it.
-      constexpr int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
-      if (fstatat(directory, FSnapshot->CName(Index), &status, flags) == 0) {
+      if (posix::LookUpInDirectory(directory, FSnapshot->CName(Index), status)) {
         attributes = KindAttributes(name, IFTODT(status.st_mode), mount, dots);
         if ((attributes & FExclude) != 0) return false;
         lookedUp = true;
