@@ -26,7 +26,7 @@ using TClock = std::chrono::steady_clock;
 
 // Enough calls per run for stable percentiles, while a run with gaps stays within a second.
 int CallsPerRun(std::chrono::microseconds Gap) {
-  return Gap.count() == 0 ? 20000 : 2000;
+  return Gap.count() == 0 ? 20000 : 1000;
 }
 
 // Makes Calls round trips; between two it works for Gap (a directory listing, say) without
@@ -171,15 +171,16 @@ void BM_BareRoundTrip(benchmark::State& State) {
   ReportRoundTrips(State, times, trips);
 }
 
-// Gap 0 is back to back; 20 us stays within the spin windows; 200 us lets both sides fall asleep.
+// Gap 0 is back to back; 20 us stays within the spin windows; 500 us lets both sides fall asleep,
+// and the CPU time shows how much of it the main thread spent spinning.
 BENCHMARK(BM_ServedByWaitFor)
     ->Arg(0)
     ->Arg(20)
-    ->Arg(200)
+    ->Arg(500)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_ServedByLoop)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ServedFromWakeUps)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServedByLoop)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServedFromWakeUps)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ServedOnOneProcessor)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -26,9 +26,11 @@ using TClock = std::chrono::steady_clock;
 // that hands over calls back to back, short enough to cost an idle program nothing.
 constexpr std::chrono::microseconds kSpinWindow{50};
 // How long it looks for the next call once it has served one. A worker that lists a directory or
-// reads a few files between two calls comes back within it; waking a main thread that has gone to
-// sleep costs that worker ten times a call's own round trip.
-constexpr std::chrono::microseconds kFollowOnWindow{1000};
+// reads a few cached files between two calls comes back within it; waking a main thread that has
+// gone to sleep costs that worker ten times a call's own round trip, some twenty microseconds.
+// Longer gaps (a worker that waits for the disk) would keep a processor busy for a saving that
+// no longer counts.
+constexpr std::chrono::microseconds kFollowOnWindow{200};
 
 struct TPostedCall : TQueueEntry {
   explicit TPostedCall(std::function<void()> Value) : Call(std::move(Value)) { Posted = true; }
