@@ -19,9 +19,7 @@
 int main(int argc, char** argv) {
   bench::TDriverSettings settings;
   if (!bench::ParseDriverArguments(argc, argv, settings)) return 2;
-  // The toolkit sees only the program's name, not the search's arguments.
-  int toolkitArgc = 1;
-  vcl::TApplication application(toolkitArgc, argv);
+  vcl::TApplication application(argv);
   if (!application.Initialize()) return 1;
   rtl::MapDrive(bench::Drive, settings.Root);
   application.CreateForm(finder::FindForm);

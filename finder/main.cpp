@@ -2,8 +2,8 @@
 #include "finder/FinderForm.h"
 #include "vcl/Application.h"
 
-int main(int argc, char* argv[]) {
-  vcl::TApplication application(argc, argv);
+int main(int /*argc*/, char* argv[]) {
+  vcl::TApplication application(argv);
   if (!application.Initialize()) return 1;
   application.CreateForm(finder::FindForm);
   return application.Run();

@@ -18,8 +18,9 @@ namespace vcl {
 
 class TApplication : public rtl::TComponent {
  public:
-  // argc and argv must outlive the application.
-  TApplication(int& argc, char** argv);
+  // The program's command line, which must outlive the application. Only the program's name is
+  // read from it: the program takes no options, and the toolkit is given none of its own.
+  explicit TApplication(char** argv);
   // Destroys the forms, then closes the windowing system.
   ~TApplication() override;
 
@@ -39,7 +40,6 @@ class TApplication : public rtl::TComponent {
  private:
   struct TSystem;
 
-  int& FArgc;
   char** FArgv;
   std::unique_ptr<TSystem> FSystem;
   TForm* FMainForm = nullptr;

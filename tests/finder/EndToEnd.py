@@ -1,10 +1,11 @@
 """The finder end to end, as a user would use it, under Xvfb on this script's own session bus.
 
-It checks the window's client size, caption and fixed-size hints, types a path to a fresh tree
+It checks the window's place, client size, caption and fixed-size hints, types a path to a fresh tree
 (reached through drive C:, which is the host's root) and a mask into the fields, presses Add and
 Start, waits for the search to end, reads the results back through the accessibility tree (AT-SPI),
-saves a screenshot, and presses Exit, expecting exit code 0. Then it presses Exit in the middle of
-a search of the whole drive and expects the program to end at once, again with 0.
+saves a screenshot, and presses Exit, expecting exit code 0. Then it starts the program again
+with options that the toolkit would act on, which must change nothing, presses Exit in the middle
+of a search of the whole drive and expects the program to end at once, again with 0.
 
 Usage (from EndToEnd.sh): EndToEnd.py path/to/finder screenshot.png
 """
@@ -63,9 +64,9 @@ def start_xvfb():
 class Finder:
     """One run of the program, driven through X (keys and clicks) and read through AT-SPI."""
 
-    def __init__(self, program, env):
+    def __init__(self, program, env, arguments=()):
         self.env = env
-        self.process = subprocess.Popen([program], env=env)
+        self.process = subprocess.Popen([program, *arguments], env=env)
         found = subprocess.run(
             ["xdotool", "search", "--sync", "--name", "^" + CAPTION + "$"], env=env,
             capture_output=True, text=True, timeout=20)
@@ -119,6 +120,9 @@ class Finder:
 
 def check_window(finder):
     info = finder.x("xwininfo", "-id", finder.window)
+    left = int(re.search(r"Absolute upper-left X: +(-?\d+)", info).group(1))
+    top = int(re.search(r"Absolute upper-left Y: +(-?\d+)", info).group(1))
+    check((left, top) == (218, 196), f"window at 218, 196 (is at {left}, {top})")
     width = int(re.search(r"Width: (\d+)", info).group(1))
     height = int(re.search(r"Height: (\d+)", info).group(1))
     check((width, height) == (626, 461), f"client area 626 x 461 (is {width} x {height})")
@@ -181,8 +185,10 @@ def main():
         finder.click(finder.control("push button", "Exit"))
         check(finder.exit_code(10) == 0, "Exit ends the program with exit code 0")
 
-        finder = Finder(program, env)
+        # The program reads no command line: the toolkit's own options must not reach it.
+        finder = Finder(program, env, ["-qwindowgeometry", "300x200+5+5", "-reverse"])
         finders.append(finder)
+        check_window(finder)
         start = finder.control("push button", "Start")
         finder.click(start)
         wait_for(lambda: not finder.enabled(start), "a search of the whole of drive C: to run", 5)

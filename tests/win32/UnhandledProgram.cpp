@@ -19,8 +19,8 @@ class TThrowingThread : public rtl::TThread {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
-  vcl::TApplication application(argc, argv);
+int main(int /*argc*/, char* argv[]) {
+  vcl::TApplication application(argv);
   if (!application.Initialize()) return 2;
   vcl::TForm* form = nullptr;
   application.CreateForm(form);

@@ -102,13 +102,15 @@ void ExitOnFatal(QtMsgType Type, const QMessageLogContext&, const QString& Messa
 }  // namespace
 
 struct TApplication::TSystem {
+  // The toolkit sees only the program's name, so that its own options (a geometry, a style sheet,
+  // a platform) cannot change the window.
+  int ToolkitArgc = 1;
   std::unique_ptr<QApplication> App;
   QObject Server;
   std::shared_ptr<TWakeTarget> WakeTarget = std::make_shared<TWakeTarget>();
 };
 
-TApplication::TApplication(int& argc, char** argv)
-    : rtl::TComponent(nullptr), FArgc(argc), FArgv(argv) {
+TApplication::TApplication(char** argv) : rtl::TComponent(nullptr), FArgv(argv) {
   Application = this;
 }
 
@@ -136,7 +138,7 @@ bool TApplication::Initialize() {
   }
   FSystem = std::make_unique<TSystem>();
   const QtMessageHandler previous = qInstallMessageHandler(ExitOnFatal);
-  FSystem->App = std::make_unique<QApplication>(FArgc, FArgv);
+  FSystem->App = std::make_unique<QApplication>(FSystem->ToolkitArgc, FArgv);
   qInstallMessageHandler(previous);
 
   // The main form ends the loop when it closes, whatever other windows are open.

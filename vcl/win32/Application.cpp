@@ -74,8 +74,7 @@ static LRESULT CALLBACK ServerProc(HWND Window, UINT Message, WPARAM WParam, LPA
   return DefWindowProcA(Window, Message, WParam, LParam);
 }
 
-TApplication::TApplication(int& argc, char** argv)
-    : rtl::TComponent(nullptr), FArgc(argc), FArgv(argv) {
+TApplication::TApplication(char** argv) : rtl::TComponent(nullptr), FArgv(argv) {
   Application = this;
 }
 

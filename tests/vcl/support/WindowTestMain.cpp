@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   testing::InitGoogleTest(&argc, argv);
-  vcl::TApplication application(argc, argv);
+  vcl::TApplication application(argv);
   if (!application.Initialize()) return 1;
   return RUN_ALL_TESTS();
 }
