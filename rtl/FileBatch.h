@@ -1,8 +1,8 @@
 // Reading the small files of an open listing several at a time. Searching many small files costs
 // four calls to the kernel per file (open, look up, read, close), far more than their bytes do;
 // where the host can, a batch hands all of them over in one call. A file comes back whole when it
-// holds at most WholeUpTo bytes and all of them could be read without waiting for a disk, else not
-// at all, and then is read the usual way, by TFileReader. Hosts that cannot batch fetch nothing.
+// holds at most WholeUpTo bytes and all of them could be read in the batch, else not at all, and
+// then is read the usual way, by TFileReader. Hosts that cannot batch fetch nothing.
 #pragma once
 
 #include <cstddef>
@@ -26,9 +26,9 @@ class TFileBatch {
   TFileBatch(const TFileBatch&) = delete;
   TFileBatch& operator=(const TFileBatch&) = delete;
 
-  // Reads the first Capacity of Entries, records of files that an open listing returned, opened
-  // as TFileReader opens them (without following a final link, without blocking). What was read
-  // before is forgotten.
+  // Reads those of the first Capacity of Entries, records that an open listing returned, that the
+  // listing saw as regular files, opened as TFileReader opens them (without following a final
+  // link, without blocking). What was read before is forgotten.
   void Fetch(std::span<const TSearchRec> Entries);
   // The bytes of the Index-th fetched entry, read in one go, when they were the whole file; nothing
   // when it was not fetched, could not be read whole, or is longer than WholeUpTo. They stay valid

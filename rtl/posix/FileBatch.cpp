@@ -59,6 +59,9 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
   state.Read.fill(-1);
   state.Probed.fill(-1);
   for (std::size_t file = 0; file < state.Fetched; ++file) {
+    // Only what the listing saw as a regular file: a FIFO that a writer holds open would keep the
+    // read waiting, and would lose to it what it reads. TFileReader refuses the rest.
+    if ((Entries[file].Attr & faArchive) == 0) continue;
     const int directory = posix::ListingDirectory(Entries[file]);
     if (directory < 0) continue;
     const auto slot = static_cast<unsigned>(file);

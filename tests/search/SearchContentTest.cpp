@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FixtureTree.h"
@@ -34,6 +36,7 @@ using testing_support::MemoryTree;
 using testing_support::TFixtureTree;
 using testing_support::TSearchRecorder;
 using Lines = std::vector<std::string>;
+using namespace std::chrono_literals;
 
 constexpr int64_t KiB = 1024;
 constexpr int64_t MiB = 1024 * KiB;
@@ -215,6 +218,32 @@ TEST_F(ContentSearch, OnlyRegularFilesAreSearchedAndNothingHangs) {
   tree.Symlink("pipe", "link-to-pipe");
   tree.Symlink("gone.txt", "dangling");
   EXPECT_EQ(Found("marker", false), Lines({"T:\\real.txt"}));
+}
+
+// As a daemon holds its control pipe: open for writing, with data waiting in it.
+TEST_F(ContentSearch, AFifoWithAWriterIsNeitherWaitedForNorReadFrom) {
+  tree.WriteFile("real.txt", "marker");
+  tree.Fifo("pipe");
+  const int pipe = ::open(tree.HostPath("pipe").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(pipe, 0);
+  const std::string waiting = "marker, for the pipe's own reader";
+  ASSERT_EQ(::write(pipe, waiting.data(), waiting.size()), static_cast<ssize_t>(waiting.size()));
+  // Should the search wait on the pipe after all, this ends the wait and the test fails.
+  std::atomic<bool> searched{false};
+  bool gaveUp = false;
+  std::thread watchdog([&] {
+    for (int i = 0; i < 1000 && !searched; ++i) std::this_thread::sleep_for(10ms);
+    gaveUp = !searched;
+    if (gaveUp) ::close(pipe);
+  });
+  const Lines found = Found("marker", false);
+  searched = true;
+  watchdog.join();
+  ASSERT_FALSE(gaveUp) << "the search waited on the pipe";
+  EXPECT_EQ(found, Lines({"T:\\real.txt"}));
+  std::string left(waiting.size() + 1, '\0');
+  EXPECT_EQ(::read(pipe, left.data(), left.size()), static_cast<ssize_t>(waiting.size()));
+  ::close(pipe);
 }
 
 TEST_F(ContentSearch, AFileThatCannotBeOpenedIsNeverReported) {
