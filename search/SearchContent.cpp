@@ -18,7 +18,8 @@ void TFindThread::QueueForContent(const rtl::TSearchRec& entry) {
 
 void TFindThread::SearchQueued() {
   std::size_t next = 0;
-  while (next < FQueued.size() && !Terminated()) {
+  // Heeds a pause before each batch as well: a paused search reads no file.
+  while (next < FQueued.size() && !CheckTerminated()) {
     const std::size_t first = next;
     const std::size_t count = std::min(FQueued.size() - first, FReadAhead);
     FBatch->Fetch(std::span(FQueued).subspan(first, count));

@@ -1,6 +1,7 @@
 // Searching file contents: which files a search with a text reports, read through the real reader
 // and, end to end, through a TKvnFind over a fixture tree mapped as drive T.
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +245,60 @@ TEST_F(ContentSearch, AFifoWithAWriterIsNeitherWaitedForNorReadFrom) {
   std::string left(waiting.size() + 1, '\0');
   EXPECT_EQ(::read(pipe, left.data(), left.size()), static_cast<ssize_t>(waiting.size()));
   ::close(pipe);
+}
+
+// The file system's own record of who opens what: nothing in the search can hide an open from it.
+class TOpenWatch {
+ public:
+  explicit TOpenWatch(const std::string& Directory)
+      : FWatch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(::inotify_add_watch(FWatch, Directory.c_str(), IN_OPEN), 0);
+  }
+  ~TOpenWatch() { ::close(FWatch); }
+  TOpenWatch(const TOpenWatch&) = delete;
+  TOpenWatch& operator=(const TOpenWatch&) = delete;
+
+  // The names of the files opened since the last call.
+  Lines Opened() {
+    Lines names;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t got; (got = ::read(FWatch, buffer, sizeof buffer)) > 0;) {
+      for (const char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0) names.emplace_back(event->name);
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return names;
+  }
+
+ private:
+  int FWatch;
+};
+
+TEST_F(ContentSearch, APausedSearchOpensNoFileUntilItIsResumed) {
+  for (int i = 0; i < 8; ++i) tree.WriteFile("dir/f" + std::to_string(i) + ".txt", "needle");
+  TOpenWatch watch(tree.HostPath("dir"));
+  find.SetContainingText("needle");
+  // Paused from the first hit's handler, and again, once resumed, from the first hit after it.
+  // What was opened before is forgotten there, while the worker waits for the handler.
+  int pauses = 0;
+  recorder.OnEvent = [&](const std::string& event) {
+    if (event.rfind("found", 0) == 0 && pauses < 2) {
+      watch.Opened();
+      ++pauses;
+      find.Pause();
+    }
+  };
+  StartSearch();
+  for (int pause = 1; pause <= 2; ++pause) {
+    ASSERT_TRUE(recorder.RunUntil([&] { return pauses == pause; }));
+    recorder.ServeFor(100ms);
+    EXPECT_EQ(watch.Opened(), Lines()) << "while paused after hit " << pause;
+    find.Resume();
+  }
+  ASSERT_TRUE(recorder.RunToEnd());
+  EXPECT_EQ(recorder.Found().size(), 8u);
 }
 
 TEST_F(ContentSearch, AFileThatCannotBeOpenedIsNeverReported) {
