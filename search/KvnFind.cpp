@@ -50,7 +50,9 @@ void TKvnFind::SetFiles(const rtl::TStringList& Value) {
 }
 
 void TKvnFind::Start() {
-  if (FStarted && FThread != nullptr) {
+  // While this waits for the earlier worker it serves other threads' calls; a handler among them
+  // may start this component anew and leave a worker of its own, which is released in turn.
+  while (FStarted && FThread != nullptr) {
     FThread->Terminate();
     ReleaseWorker();
   }

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "FixtureTree.h"
 #include "SearchFixture.h"
 #include "SearchRecorder.h"
 #include "rtl/MainThread.h"
+#include "rtl/Thread.h"
 #include "search/KvnFind.h"
 
 namespace {
@@ -85,6 +88,46 @@ TEST_F(Control, StartDuringARunningSearchWaitsForTheEarlierWorker) {
   ASSERT_TRUE(recorder.RunUntil([&] { return recorder.Found().size() >= 2; }));
   StartSearch();  // Serves the earlier worker's calls without delivering them, then starts anew.
   ASSERT_TRUE(recorder.RunToEnd());
+  EXPECT_EQ(recorder.Events, complete);
+}
+
+// A thread that hands the main thread one call.
+class TOneCall : public rtl::TThread {
+ public:
+  explicit TOneCall(std::function<void()> Call) : TThread(true), FCall(std::move(Call)) {}
+  ~TOneCall() override { TerminateAndWait(); }
+
+ protected:
+  void Execute() override { Synchronize(FCall); }
+
+ private:
+  std::function<void()> FCall;
+};
+
+TEST_F(Control, StartFromAnotherThreadsCallServedWhileStartWaitsLeavesOneSearch) {
+  const Lines complete = FullRun();
+  recorder.Events.clear();
+  bool starting = false;
+  bool startedWithin = false;
+  TOneCall other([&] {
+    startedWithin = starting;
+    StartSearch();
+  });
+  std::atomic<bool> pending{false};
+  rtl::SetWakeMainThreadHook([&] { pending = true; });
+  other.Resume();
+  while (!pending) std::this_thread::yield();
+  rtl::SetWakeMainThreadHook(nullptr);
+  StartSearch();
+  // Waits for the worker just made, and meanwhile serves the other thread's call, which starts
+  // this component again; what that search delivers meanwhile is left behind here.
+  starting = true;
+  StartSearch();
+  starting = false;
+  ASSERT_TRUE(startedWithin);
+  recorder.Events.clear();
+  ASSERT_TRUE(recorder.RunToEnd());
+  recorder.ServeFor(50ms);
   EXPECT_EQ(recorder.Events, complete);
 }
 
