@@ -139,11 +139,19 @@ void TThread::Synchronize(const std::function<void()>& Method) {
     if (!Terminated()) Method();
     return;
   }
-  WaitWhilePaused();
-  if (Terminated()) return;
   FRequest.Method = &Method;
   FRequest.Error = nullptr;
-  PostSynchronized(FRequest);
+  for (;;) {
+    WaitWhilePaused();
+    if (Terminated()) return;
+    // Under the lock that Suspend takes: a call is handed over either before a pause begins, and
+    // is then delivered, or not until the pause has ended.
+    std::lock_guard lock(FStartLock);
+    if (!FPaused.load(std::memory_order_relaxed)) {
+      PostSynchronized(FRequest);
+      break;
+    }
+  }
   for (;;) {
     const unsigned seen = FWake.Seen();
     const int state = FRequest.State.load(std::memory_order_acquire);
