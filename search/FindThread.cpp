@@ -101,7 +101,7 @@ void TFindThread::MatchFiles(const std::string& directory) {
     if (FTextLen < 1) {
       FFileInfo = entry;
       DoFileFound();
-    } else if ((entry.Attr & rtl::faDirectory) == 0) {
+    } else if ((entry.Attr & rtl::faDirectory) == 0 && !ShorterThanText(entry)) {
       QueueForContent(entry);
     }
     // A stopped worker delivers nothing more, so the rest of a long listing is not worth reading.
@@ -109,6 +109,12 @@ void TFindThread::MatchFiles(const std::string& directory) {
   // While the listing is open: the batch opens its files relative to it.
   SearchQueued();
   rtl::FindClose(entry);
+}
+
+// Only where the listing read the size (a host whose listing carries it always does): elsewhere
+// the opened file tells it, and opening costs no more than a look-up would.
+bool TFindThread::ShorterThanText(const rtl::TSearchRec& entry) const {
+  return entry.FindData != nullptr && entry.FullSize() < static_cast<int64_t>(FTextLen);
 }
 
 bool TFindThread::PassesFileList(const std::string& name) const {

@@ -54,6 +54,7 @@ class TFindThread : public rtl::TThread {
   bool SearchDrives();
   void SearchDirectory(const std::string& directory);
   void MatchFiles(const std::string& directory);
+  bool ShorterThanText(const rtl::TSearchRec& entry) const;
   bool PassesFileList(const std::string& name) const;
   void QueueForContent(const rtl::TSearchRec& entry);
   void SearchQueued();
