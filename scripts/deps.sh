@@ -13,7 +13,7 @@ for need in "$@"; do
     bench) packages+=(libbenchmark-dev findutils grep ripgrep fd-find python3 time) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     windows) packages+=(g++-mingw-w64-i686-posix) ;;
-    wine) packages+=(wine wine32:i386 fonts-wine xvfb xauth xdotool imagemagick) ;;
+    wine) packages+=(wine wine32:i386 fonts-wine xvfb xauth xdotool x11-utils imagemagick) ;;
     *) echo "deps.sh: unknown group '$need'" >&2; exit 2 ;;
   esac
 done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # finder.exe under Wine as a user would use it: a search for a text in a tree on drive C, its
-# results read from the window, a screenshot, then Exit, which must end the program with code 0.
+# results and icon read from the window, a screenshot, then Exit, which must end the program with
+# code 0.
 # Usage: EndToEnd.sh FINDER_EXE DRIVER_EXE SCREENSHOT.png   (skips, code 77, without a display)
 set -euo pipefail
 finder=$1 driver=$2 screenshot=$3
@@ -19,6 +20,9 @@ trap 'rm -rf "$tree"' EXIT
 wine "$finder" &
 finder_pid=$!
 found=$(wine "$driver" search | tr -d '\r')
+# Wine hands the window's icon to X; the folder's face colour (#f6cf55) marks the program's own.
+window=$(xdotool search --name '^Korvane File Finder Component Example$' | head -n 1)
+icon=$(xprop -id "$window" -notype 32x _NET_WM_ICON)
 import -window root "$screenshot"
 wine "$driver" exit
 status=0
@@ -30,4 +34,5 @@ if [ "$found" != "$expected" ]; then
   exit 1
 fi
 [ "$status" -eq 0 ] || { echo "finder.exe ended with code $status"; exit 1; }
-echo "finder.exe found both files and ended with code 0; screenshot: $screenshot"
+grep -q 0xfff6cf55 <<<"$icon" || { echo "the window does not show the program's icon: $icon"; exit 1; }
+echo "finder.exe showed its icon, found both files and ended with code 0; screenshot: $screenshot"

@@ -12,10 +12,45 @@ constexpr DWORD FormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD FormExStyle = WS_EX_CONTROLPARENT;
 
+namespace {
+
+struct TProgramIcons {
+  HICON Large = nullptr;
+  HICON Small = nullptr;
+};
+
+BOOL CALLBACK LoadFirstIcon(HMODULE Program, LPCSTR, LPSTR Name, LONG_PTR Icons) {
+  auto& icons = *reinterpret_cast<TProgramIcons*>(Icons);
+  icons.Large = LoadIconA(Program, Name);
+  icons.Small = static_cast<HICON>(LoadImageA(Program, Name, IMAGE_ICON,
+                                              GetSystemMetrics(SM_CXSMICON),
+                                              GetSystemMetrics(SM_CYSMICON), 0));
+  return FALSE;
+}
+
+// The program's one icon resource, whatever its name, in the task switcher's size and in the
+// caption's; a program without one leaves the system's default.
+const TProgramIcons& ProgramIcons() {
+  static const TProgramIcons icons = [] {
+    TProgramIcons found;
+    EnumResourceNamesA(GetModuleHandleA(nullptr), RT_GROUP_ICON, LoadFirstIcon,
+                       reinterpret_cast<LONG_PTR>(&found));
+    return found;
+  }();
+  return icons;
+}
+
+}  // namespace
+
 static TPeerPtr MakeFormPeer() {
   HWND window =
       CreateWindowExA(FormExStyle, ContainerClass(), "", FormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0,
                       0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  const TProgramIcons& icons = ProgramIcons();
+  if (icons.Large != nullptr)
+    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons.Large));
+  if (icons.Small != nullptr)
+    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons.Small));
   return TPeerPtr(new TControlPeer{window, {}});
 }
 
