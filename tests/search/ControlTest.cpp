@@ -107,6 +107,8 @@ class TOneCall : public rtl::TThread {
 TEST_F(Control, StartFromAnotherThreadsCallServedWhileStartWaitsLeavesOneSearch) {
   const Lines complete = FullRun();
   recorder.Events.clear();
+  // Ended, so that the next Start releases it without serving a call.
+  while (!find.Thread()->Finished()) std::this_thread::yield();
   bool starting = false;
   bool startedWithin = false;
   TOneCall other([&] {
