@@ -22,9 +22,8 @@ struct TProgramIcons {
 BOOL CALLBACK LoadFirstIcon(HMODULE Program, LPCSTR, LPSTR Name, LONG_PTR Icons) {
   auto& icons = *reinterpret_cast<TProgramIcons*>(Icons);
   icons.Large = LoadIconA(Program, Name);
-  icons.Small = static_cast<HICON>(LoadImageA(Program, Name, IMAGE_ICON,
-                                              GetSystemMetrics(SM_CXSMICON),
-                                              GetSystemMetrics(SM_CYSMICON), 0));
+  icons.Small = static_cast<HICON>(LoadImageA(
+      Program, Name, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   return FALSE;
 }
 
