@@ -5,7 +5,8 @@ It checks the window's place, client size, caption and fixed-size hints, types a
 Start, waits for the search to end, reads the results back through the accessibility tree (AT-SPI),
 saves a screenshot, and presses Exit, expecting exit code 0. Then it starts the program again
 with options that the toolkit would act on, which must change nothing, presses Exit in the middle
-of a search of the whole drive and expects the program to end at once, again with 0.
+of a search of the whole drive and expects the program to end at once, again with 0; and once
+more with the search paused.
 
 Usage (from EndToEnd.sh): EndToEnd.py path/to/finder screenshot.png
 """
@@ -194,6 +195,17 @@ def main():
         wait_for(lambda: not finder.enabled(start), "a search of the whole of drive C: to run", 5)
         finder.click(finder.control("push button", "Exit"))
         check(finder.exit_code(5) == 0, "Exit during a search ends the program at once, code 0")
+
+        finder = Finder(program, env)
+        finders.append(finder)
+        start = finder.control("push button", "Start")
+        finder.click(start)
+        wait_for(lambda: not finder.enabled(start), "a search of the whole of drive C: to run", 5)
+        resume = finder.control("push button", "Continue")
+        finder.click(finder.control("push button", "Pause"))
+        wait_for(lambda: finder.enabled(resume), "the search to be paused", 5)
+        finder.click(finder.control("push button", "Exit"))
+        check(finder.exit_code(5) == 0, "Exit during a pause ends the program at once, code 0")
     except Failure as failure:
         print("FAIL:", failure)
         return 1
