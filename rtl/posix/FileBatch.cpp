@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/IoRing.h"
@@ -29,6 +30,11 @@ enum TStep : uint64_t { Opening, Reading, Probing, Closing };
 constexpr uint64_t Steps = 4;
 // Reads at the file's own position, which each read moves on.
 constexpr uint64_t AtPosition = ~uint64_t{0};
+// A batch still under way after this waits for something other than a page cache or a disk: a
+// FIFO that a writer holds open, which took a listed file's place after the listing. What is
+// left is cancelled, and those files are read the usual way, which refuses what is not a regular
+// file; a disk this slow loses no more than the batch.
+constexpr std::chrono::milliseconds CancelAfter{1000};
 
 uint64_t Tag(std::size_t File, TStep Step) {
   return File * Steps + Step;
@@ -95,10 +101,12 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
     close->file_index = slot + 1;
     close->user_data = Tag(file, Closing);
   }
-  const bool submitted = state.Ring.SubmitAndWait([&state](uint64_t UserData, int32_t Result) {
-    if (UserData % Steps == Reading) state.Read[UserData / Steps] = Result;
-    if (UserData % Steps == Probing) state.Probed[UserData / Steps] = Result;
-  });
+  const bool submitted = state.Ring.SubmitAndWait(
+      [&state](uint64_t UserData, int32_t Result) {
+        if (UserData % Steps == Reading) state.Read[UserData / Steps] = Result;
+        if (UserData % Steps == Probing) state.Probed[UserData / Steps] = Result;
+      },
+      CancelAfter);
   // The buffers stay: the kernel may still be filling them.
   if (!submitted) state.Fetched = 0;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace rtl::posix {
@@ -21,6 +22,12 @@ template <typename T>
 T* At(void* Base, uint32_t Offset) {
   return reinterpret_cast<T*>(static_cast<char*>(Base) + Offset);
 }
+
+// Marks the completions of cancel requests, which no caller's request carries: callers tag theirs
+// with small numbers.
+constexpr uint64_t CancelTag = ~uint64_t{0};
+// How often cancelling is asked again once a hand-over has been cancelled.
+constexpr std::chrono::milliseconds RecancelEvery{10};
 
 unsigned LoadAcquire(const unsigned* Word) {
   return std::atomic_ref<const unsigned>(*Word).load(std::memory_order_acquire);
@@ -44,6 +51,7 @@ TIoRing::TIoRing(unsigned Requests, unsigned DirectFiles) {
   }
   if (ring < 0) return;
   FRing = ring;
+  FWaitsWithTimeout = (params.features & IORING_FEAT_EXT_ARG) != 0;
   // One mapping for both rings; kernels without it are older than the direct descriptors too.
   if ((params.features & IORING_FEAT_SINGLE_MMAP) == 0) {
     Unmap();
@@ -101,18 +109,35 @@ io_uring_sqe* TIoRing::Queue() {
   return request;
 }
 
-bool TIoRing::SubmitAndWait(
-    const std::function<void(uint64_t UserData, int32_t Result)>& Completed) {
+bool TIoRing::SubmitAndWait(const std::function<void(uint64_t UserData, int32_t Result)>& Completed,
+                            std::chrono::milliseconds CancelAfter) {
+  using TClock = std::chrono::steady_clock;
   const unsigned submitted = FQueued;
   FQueued = 0;
   if (submitted == 0) return true;
   StoreRelease(FSubmitTail, *FSubmitTail + submitted);
   unsigned gathered = 0;
   unsigned toSubmit = submitted;
-  while (gathered < submitted) {
-    const long entered = ::syscall(__NR_io_uring_enter, FRing, toSubmit, submitted - gathered,
-                                   IORING_ENTER_GETEVENTS, nullptr, 0);
-    if (entered < 0 && errno != EINTR && errno != EAGAIN && errno != EBUSY) {
+  // Cancel requests handed over and not yet completed; their completions are not the caller's.
+  unsigned cancelling = 0;
+  bool mayCancel = FWaitsWithTimeout;
+  TClock::time_point cancelAt = TClock::now() + CancelAfter;
+  while (gathered < submitted || cancelling > 0) {
+    const unsigned wanted = submitted - gathered + cancelling;
+    long entered = 0;
+    if (mayCancel) {
+      const auto left = std::max(TClock::duration::zero(), cancelAt - TClock::now());
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+      __kernel_timespec timeout{seconds.count(), std::chrono::nanoseconds(left - seconds).count()};
+      io_uring_getevents_arg wait{};
+      wait.ts = reinterpret_cast<uint64_t>(&timeout);
+      entered = ::syscall(__NR_io_uring_enter, FRing, toSubmit, wanted,
+                          IORING_ENTER_GETEVENTS | IORING_ENTER_EXT_ARG, &wait, sizeof wait);
+    } else {
+      entered = ::syscall(__NR_io_uring_enter, FRing, toSubmit, wanted, IORING_ENTER_GETEVENTS,
+                          nullptr, 0);
+    }
+    if (entered < 0 && errno != EINTR && errno != EAGAIN && errno != EBUSY && errno != ETIME) {
       // Whatever the kernel took may still be under way: the ring is given up rather than reused
       // with requests of unknown state.
       Unmap();
@@ -121,13 +146,41 @@ bool TIoRing::SubmitAndWait(
     if (entered > 0) toSubmit -= std::min<unsigned>(toSubmit, static_cast<unsigned>(entered));
     unsigned head = *FCompleteHead;
     const unsigned tail = LoadAcquire(FCompleteTail);
-    for (; head != tail; ++head, ++gathered) {
+    for (; head != tail; ++head) {
       const io_uring_cqe& completion = FCompletions[head & *FCompleteMask];
-      Completed(completion.user_data, completion.res);
+      if (completion.user_data == CancelTag) {
+        --cancelling;
+        // A kernel that cannot cancel every request at once is left to finish them.
+        if (completion.res == -EINVAL) mayCancel = false;
+      } else {
+        Completed(completion.user_data, completion.res);
+        ++gathered;
+      }
     }
     StoreRelease(FCompleteHead, head);
+    if (mayCancel && gathered < submitted && cancelling == 0 && toSubmit == 0 &&
+        TClock::now() >= cancelAt) {
+      // A cancelled request lets the next one of its chain go, which may wait as well: asked
+      // again until none is left.
+      QueueCancelAll();
+      ++toSubmit;
+      ++cancelling;
+      cancelAt = TClock::now() + RecancelEvery;
+    }
   }
   return true;
+}
+
+void TIoRing::QueueCancelAll() {
+  const unsigned index = *FSubmitTail & *FSubmitMask;
+  FSubmitArray[index] = index;
+  io_uring_sqe& cancel = FRequests[index];
+  std::memset(&cancel, 0, sizeof cancel);
+  cancel.opcode = IORING_OP_ASYNC_CANCEL;
+  cancel.fd = -1;
+  cancel.cancel_flags = IORING_ASYNC_CANCEL_ANY;
+  cancel.user_data = CancelTag;
+  StoreRelease(FSubmitTail, *FSubmitTail + 1);
 }
 
 }  // namespace rtl::posix

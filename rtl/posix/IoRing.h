@@ -6,6 +6,7 @@
 
 #include <linux/io_uring.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,12 +26,17 @@ class TIoRing {
   // A cleared request to fill in, or nullptr when the queue is full.
   io_uring_sqe* Queue();
   // Hands the queued requests over and waits until all of them have completed, passing each
-  // result to Completed with the request's user data. False if the kernel refused the hand-over:
-  // the requests that did not complete count as failed, and the ring is no longer Ready.
-  bool SubmitAndWait(const std::function<void(uint64_t UserData, int32_t Result)>& Completed);
+  // result to Completed with the request's user data. What is still under way after CancelAfter
+  // is cancelled (it completes with -ECANCELED), where the kernel can cancel all at once. False
+  // if the kernel refused the hand-over: the requests that did not complete count as failed, and
+  // the ring is no longer Ready.
+  bool SubmitAndWait(const std::function<void(uint64_t UserData, int32_t Result)>& Completed,
+                     std::chrono::milliseconds CancelAfter);
 
  private:
   void Unmap();
+  // Queues, past the requests just handed over, one that cancels every request under way.
+  void QueueCancelAll();
 
   int FRing = -1;
   void* FRings = nullptr;
@@ -46,6 +52,7 @@ class TIoRing {
   io_uring_cqe* FCompletions = nullptr;
   unsigned FQueued = 0;
   unsigned FCapacity = 0;
+  bool FWaitsWithTimeout = false;
 };
 
 }  // namespace rtl::posix

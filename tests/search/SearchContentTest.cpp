@@ -247,6 +247,31 @@ TEST_F(ContentSearch, AFifoWithAWriterIsNeitherWaitedForNorReadFrom) {
   ::close(pipe);
 }
 
+// Another program swaps listed files for FIFOs that it holds open, between the listing and the
+// reading (here from the first hit's handler, while the worker waits).
+TEST_F(ContentSearch, FilesSwappedForFifosWithAWriterAfterTheListingAreNotWaitedFor) {
+  for (int i = 0; i < 6; ++i) tree.WriteFile("dir/f" + std::to_string(i) + ".txt", "needle");
+  std::vector<int> writers;
+  recorder.OnEvent = [&](const std::string& event) {
+    if (event.rfind("found", 0) != 0 || !writers.empty()) return;
+    for (int i = 0; i < 6; ++i) {
+      const std::string name = "dir/f" + std::to_string(i) + ".txt";
+      if (event == "found T:\\" + name.substr(0, 3) + "\\" + name.substr(4)) continue;
+      std::filesystem::remove(tree.HostPath(name));
+      tree.Fifo(name);
+      writers.push_back(::open(tree.HostPath(name).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    }
+  };
+  find.SetContainingText("needle");
+  StartSearch();
+  const bool ended = recorder.RunToEnd(20s);
+  // Closing the writers ends any wait that the search is still in.
+  for (const int writer : writers) ::close(writer);
+  ASSERT_TRUE(ended) << "the search waited on a FIFO";
+  EXPECT_EQ(writers.size(), 5u);
+  EXPECT_EQ(recorder.Found().size(), 1u);
+}
+
 // The file system's own record of who opens what: nothing in the search can hide an open from it.
 class TOpenWatch {
  public:
