@@ -5,8 +5,8 @@ It checks the window's place, client size, caption and fixed-size hints, types a
 Start, waits for the search to end, reads the results back through the accessibility tree (AT-SPI),
 saves a screenshot, and presses Exit, expecting exit code 0. Then it starts the program again
 with options that the toolkit would act on, which must change nothing, presses Exit in the middle
-of a search of the whole drive and expects the program to end at once, again with 0; and once
-more with the search paused.
+of a long search (a sparse file of 64 GiB) and expects the program to end at once, again with 0;
+and once more with the search paused.
 
 Usage (from EndToEnd.sh): EndToEnd.py path/to/finder screenshot.png
 """
@@ -160,9 +160,24 @@ def search_a_tree(finder, tree, screenshot):
     check(os.path.getsize(screenshot) > 0, "screenshot saved as " + screenshot)
 
 
+def start_a_long_search(finder, slow_tree):
+    """Searches a sparse file of 64 GiB for a text that it does not hold: long enough to act on."""
+    path = "C:" + slow_tree.replace("/", "\\")
+    finder.type_into(finder.control("text", "Paths to search:"), path)
+    finder.click(finder.control("push button", "Add", index=1))
+    finder.type_into(finder.control("text", "Filemask:"), "*")
+    finder.type_into(finder.control("text", "Text:"), "nowhere")
+    start = finder.control("push button", "Start")
+    finder.click(start)
+    wait_for(lambda: not finder.enabled(start), "the search of a 64 GiB file to run", 5)
+
+
 def main():
     program, screenshot = sys.argv[1], sys.argv[2]
     tree = tempfile.mkdtemp(prefix="kvnfind-e2e-", dir="/tmp")
+    slow_tree = tempfile.mkdtemp(prefix="kvnfind-e2e-slow-", dir="/tmp")
+    with open(os.path.join(slow_tree, "sparse.bin"), "wb") as sparse:
+        sparse.truncate(64 << 30)
     runtime = tempfile.mkdtemp(prefix="kvnfind-e2e-runtime-")
     os.chmod(runtime, 0o700)
     for relative, content in [("alpha.txt", "a"), ("sub/beta.txt", "b"),
@@ -190,17 +205,13 @@ def main():
         finder = Finder(program, env, ["-qwindowgeometry", "300x200+5+5", "-reverse"])
         finders.append(finder)
         check_window(finder)
-        start = finder.control("push button", "Start")
-        finder.click(start)
-        wait_for(lambda: not finder.enabled(start), "a search of the whole of drive C: to run", 5)
+        start_a_long_search(finder, slow_tree)
         finder.click(finder.control("push button", "Exit"))
         check(finder.exit_code(5) == 0, "Exit during a search ends the program at once, code 0")
 
         finder = Finder(program, env)
         finders.append(finder)
-        start = finder.control("push button", "Start")
-        finder.click(start)
-        wait_for(lambda: not finder.enabled(start), "a search of the whole of drive C: to run", 5)
+        start_a_long_search(finder, slow_tree)
         resume = finder.control("push button", "Continue")
         finder.click(finder.control("push button", "Pause"))
         wait_for(lambda: finder.enabled(resume), "the search to be paused", 5)
@@ -217,6 +228,7 @@ def main():
         server.terminate()
         server.wait()
         shutil.rmtree(tree, ignore_errors=True)
+        shutil.rmtree(slow_tree, ignore_errors=True)
         shutil.rmtree(runtime, ignore_errors=True)
     return 0
 
