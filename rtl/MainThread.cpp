@@ -112,13 +112,21 @@ TWakeUps Enqueue(TMainThreadState& s, TQueueEntry& Entry) {
   return wake;
 }
 
+// Under Lock: takes Entry out of the queue; Before is the entry ahead of it, or nullptr.
+void Unlink(THandOver& q, TQueueEntry* Before, TQueueEntry& Entry) {
+  if (Before == nullptr) {
+    q.Head.store(Entry.Next, std::memory_order_relaxed);
+  } else {
+    Before->Next = Entry.Next;
+  }
+  if (q.Tail == &Entry) q.Tail = Before;
+  Entry.Next = nullptr;
+}
+
 // Under Lock: takes the first entry out, or nullptr.
 TQueueEntry* Dequeue(THandOver& q) {
   TQueueEntry* const first = q.Head.load(std::memory_order_relaxed);
-  if (first == nullptr) return nullptr;
-  q.Head.store(first->Next, std::memory_order_relaxed);
-  if (first->Next == nullptr) q.Tail = nullptr;
-  first->Next = nullptr;
+  if (first != nullptr) Unlink(q, nullptr, *first);
   return first;
 }
 
@@ -177,8 +185,7 @@ bool RunNextCall() {
 // Spins, then blocks, until a call is pending, a thread has ended or Deadline has passed.
 void AwaitWork(TMainThreadState& s, TClock::time_point Deadline, unsigned EndedSeen) {
   const auto ready = [&] {
-    return Pending(s) ||
-           s.Ended.load(std::memory_order_acquire) != EndedSeen;
+    return Pending(s) || s.Ended.load(std::memory_order_acquire) != EndedSeen;
   };
   // Sharing the caller's processor, the main thread would spin in the caller's way.
   const TClock::time_point spinEnd = std::min(TClock::now() + kSpinWindow, Deadline);
@@ -261,15 +268,10 @@ bool WithdrawSynchronized(TSyncRequest& Request) {
   TQueueEntry* before = nullptr;
   for (TQueueEntry* at = q.Head.load(std::memory_order_relaxed); at != nullptr;
        before = at, at = at->Next) {
-    if (at != &Request) continue;
-    if (before == nullptr) {
-      q.Head.store(at->Next, std::memory_order_relaxed);
-    } else {
-      before->Next = at->Next;
+    if (at == &Request) {
+      Unlink(q, before, Request);
+      break;
     }
-    if (q.Tail == at) q.Tail = before;
-    at->Next = nullptr;
-    break;
   }
   Request.State.store(TSyncRequest::kWithdrawn, std::memory_order_relaxed);
   return true;

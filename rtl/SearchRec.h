@@ -38,6 +38,8 @@ struct TSearchRec {
   std::string Name;   // The long name, without a path.
   int32_t ExcludeAttr = 0;
   std::shared_ptr<TFindListing> FindHandle;
+  // Set exactly when the listing read the entry's details (size, time), or an opened file gave
+  // them.
   std::shared_ptr<const TFindData> FindData;
 
   // The full size from the raw entry data (0 when the listing did not read it).

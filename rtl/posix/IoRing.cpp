@@ -112,18 +112,16 @@ io_uring_sqe* TIoRing::Queue() {
 bool TIoRing::SubmitAndWait(const std::function<void(uint64_t UserData, int32_t Result)>& Completed,
                             std::chrono::milliseconds CancelAfter) {
   using TClock = std::chrono::steady_clock;
-  const unsigned submitted = FQueued;
-  FQueued = 0;
+  const unsigned submitted = Publish();
   if (submitted == 0) return true;
-  StoreRelease(FSubmitTail, *FSubmitTail + submitted);
   unsigned gathered = 0;
   unsigned toSubmit = submitted;
-  // Cancel requests handed over and not yet completed; their completions are not the caller's.
-  unsigned cancelling = 0;
+  // A cancel request is under way; its completion is not the caller's.
+  bool cancelling = false;
   bool mayCancel = FWaitsWithTimeout;
   TClock::time_point cancelAt = TClock::now() + CancelAfter;
-  while (gathered < submitted || cancelling > 0) {
-    const unsigned wanted = submitted - gathered + cancelling;
+  while (gathered < submitted || cancelling) {
+    const unsigned wanted = submitted - gathered + (cancelling ? 1 : 0);
     long entered = 0;
     if (mayCancel) {
       const auto left = std::max(TClock::duration::zero(), cancelAt - TClock::now());
@@ -149,7 +147,7 @@ bool TIoRing::SubmitAndWait(const std::function<void(uint64_t UserData, int32_t 
     for (; head != tail; ++head) {
       const io_uring_cqe& completion = FCompletions[head & *FCompleteMask];
       if (completion.user_data == CancelTag) {
-        --cancelling;
+        cancelling = false;
         // A kernel that cannot cancel every request at once is left to finish them.
         if (completion.res == -EINVAL) mayCancel = false;
       } else {
@@ -158,29 +156,33 @@ bool TIoRing::SubmitAndWait(const std::function<void(uint64_t UserData, int32_t 
       }
     }
     StoreRelease(FCompleteHead, head);
-    if (mayCancel && gathered < submitted && cancelling == 0 && toSubmit == 0 &&
+    if (mayCancel && gathered < submitted && !cancelling && toSubmit == 0 &&
         TClock::now() >= cancelAt) {
       // A cancelled request lets the next one of its chain go, which may wait as well: asked
       // again until none is left.
-      QueueCancelAll();
-      ++toSubmit;
-      ++cancelling;
+      toSubmit = QueueCancelAll();
+      cancelling = true;
       cancelAt = TClock::now() + RecancelEvery;
     }
   }
   return true;
 }
 
-void TIoRing::QueueCancelAll() {
-  const unsigned index = *FSubmitTail & *FSubmitMask;
-  FSubmitArray[index] = index;
-  io_uring_sqe& cancel = FRequests[index];
-  std::memset(&cancel, 0, sizeof cancel);
+unsigned TIoRing::Publish() {
+  const unsigned queued = FQueued;
+  FQueued = 0;
+  StoreRelease(FSubmitTail, *FSubmitTail + queued);
+  return queued;
+}
+
+unsigned TIoRing::QueueCancelAll() {
+  // The queue is empty: whatever was queued has been handed over.
+  io_uring_sqe& cancel = *Queue();
   cancel.opcode = IORING_OP_ASYNC_CANCEL;
   cancel.fd = -1;
   cancel.cancel_flags = IORING_ASYNC_CANCEL_ANY;
   cancel.user_data = CancelTag;
-  StoreRelease(FSubmitTail, *FSubmitTail + 1);
+  return Publish();
 }
 
 }  // namespace rtl::posix

@@ -35,8 +35,11 @@ class TIoRing {
 
  private:
   void Unmap();
-  // Queues, past the requests just handed over, one that cancels every request under way.
-  void QueueCancelAll();
+  // Makes the queued requests visible to the kernel and empties the queue; returns how many.
+  unsigned Publish();
+  // Queues and publishes a request that cancels every request under way; returns how many
+  // requests it published.
+  unsigned QueueCancelAll();
 
   int FRing = -1;
   void* FRings = nullptr;

@@ -7,7 +7,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "FixtureTree.h"
+#include "OpenWatch.h"
 #include "SearchFixture.h"
 #include "SearchRecorder.h"
 #include "rtl/MainThread.h"
@@ -516,23 +516,8 @@ TEST_F(FaultTree, AStopInAHundredThousandEntryListingEndsItAtTheNextEntry) {
   find.SetDrives("U");
   find.Directories().Add("many");
 
-  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, big->HostPath("many").c_str(), IN_OPEN), 0);
-  bool overflowed = false;
-  const auto filesOpened = [&] {
-    int opened = 0;
-    alignas(inotify_event) char buffer[64 * 1024];
-    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
-      for (char* at = buffer; at < buffer + n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(at);
-        overflowed = overflowed || (event->mask & IN_Q_OVERFLOW) != 0;
-        if (event->len > 0 && (event->mask & IN_ISDIR) == 0) ++opened;
-        at += sizeof(inotify_event) + event->len;
-      }
-    }
-    return opened;
-  };
+  testing_support::TOpenWatch watch(big->HostPath("many"));
+  const auto filesOpened = [&] { return static_cast<int>(watch.Opened().size()); };
 
   int openedBeforeStop = -1;
   recorder.OnEvent = [&](const std::string& event) {
@@ -545,9 +530,8 @@ TEST_F(FaultTree, AStopInAHundredThousandEntryListingEndsItAtTheNextEntry) {
   find.Start();
   ASSERT_TRUE(recorder.RunToEnd());
   const int openedAfterStop = filesOpened();
-  ::close(watch);
 
-  ASSERT_FALSE(overflowed);
+  ASSERT_FALSE(watch.Overflowed());
   EXPECT_EQ(openedBeforeStop, StopAfter);
   EXPECT_EQ(openedAfterStop, 0);
   EXPECT_EQ(recorder.Found().size(), static_cast<std::size_t>(StopAfter));

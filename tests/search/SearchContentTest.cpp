@@ -1,7 +1,6 @@
 // Searching file contents: which files a search with a text reports, read through the real reader
 // and, end to end, through a TKvnFind over a fixture tree mapped as drive T.
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "FixtureTree.h"
+#include "OpenWatch.h"
 #include "SearchFixture.h"
 #include "SearchRecorder.h"
 #include "rtl/FileReader.h"
@@ -35,6 +35,7 @@ namespace {
 using search::TKvnFind;
 using testing_support::MemoryTree;
 using testing_support::TFixtureTree;
+using testing_support::TOpenWatch;
 using testing_support::TSearchRecorder;
 using Lines = std::vector<std::string>;
 using namespace std::chrono_literals;
@@ -271,35 +272,6 @@ TEST_F(ContentSearch, FilesSwappedForFifosWithAWriterAfterTheListingAreNotWaited
   EXPECT_EQ(writers.size(), 5u);
   EXPECT_EQ(recorder.Found().size(), 1u);
 }
-
-// The file system's own record of who opens what: nothing in the search can hide an open from it.
-class TOpenWatch {
- public:
-  explicit TOpenWatch(const std::string& Directory)
-      : FWatch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    EXPECT_GE(::inotify_add_watch(FWatch, Directory.c_str(), IN_OPEN), 0);
-  }
-  ~TOpenWatch() { ::close(FWatch); }
-  TOpenWatch(const TOpenWatch&) = delete;
-  TOpenWatch& operator=(const TOpenWatch&) = delete;
-
-  // The names of the files opened since the last call.
-  Lines Opened() {
-    Lines names;
-    alignas(inotify_event) char buffer[16384];
-    for (ssize_t got; (got = ::read(FWatch, buffer, sizeof buffer)) > 0;) {
-      for (const char* at = buffer; at < buffer + got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(at);
-        if (event->len > 0) names.emplace_back(event->name);
-        at += sizeof(inotify_event) + event->len;
-      }
-    }
-    return names;
-  }
-
- private:
-  int FWatch;
-};
 
 TEST_F(ContentSearch, APausedSearchOpensNoFileUntilItIsResumed) {
   for (int i = 0; i < 8; ++i) tree.WriteFile("dir/f" + std::to_string(i) + ".txt", "needle");
