@@ -18,9 +18,9 @@ void SetMainThread();
 bool IsMainThread();
 
 // Runs pending synchronised calls on the main thread. Waits up to Timeout for the first one, then
-// goes on with calls that follow within a millisecond of the last (spinning meanwhile) until
-// Timeout has passed, and returns the number run. It also returns early when a thread ends, so that a waiter can look
-// at its state. On any other thread it does nothing and returns 0.
+// goes on with calls that follow within 200 microseconds of the last (spinning meanwhile) until
+// Timeout has passed, and returns the number run. It also returns early when a thread ends, so
+// that a waiter can look at its state. On any other thread it does nothing and returns 0.
 int ServeSynchronized(std::chrono::microseconds Timeout);
 
 // Called on a worker thread when a call becomes pending and no earlier wake-up is outstanding; a
