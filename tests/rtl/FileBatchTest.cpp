@@ -151,11 +151,11 @@ TEST_F(FileBatch, EntriesChangedSinceTheListingAreNotFollowedWaitedForOrReadAsFi
   tree.MkDirs("dir/dir");
 
   std::map<std::string, std::string> fetched = Fetched();
-  // A FIFO without a writer reads as empty; that it is no file shows when a hit is looked up.
-  EXPECT_TRUE(fetched["fifo"] == "-" || fetched["fifo"].empty()) << fetched["fifo"];
-  fetched.erase("fifo");
-  EXPECT_EQ(fetched, (std::map<std::string, std::string>{
-                         {"kept", "listed"}, {"gone", "-"}, {"link", "-"}, {"dir", "-"}}));
+  // Opened without blocking, a FIFO without a writer reads as empty at once (a batch that waited
+  // on it would be cancelled and fetch nothing); that it is no file shows when a hit is looked up.
+  EXPECT_EQ(fetched,
+            (std::map<std::string, std::string>{
+                {"kept", "listed"}, {"gone", "-"}, {"link", "-"}, {"fifo", ""}, {"dir", "-"}}));
   for (rtl::TSearchRec& entry : entries)
     EXPECT_EQ(Batch::LookUp(entry), entry.Name == "kept") << entry.Name;
 }

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -209,16 +211,16 @@ TEST_F(FileReader, AFaultOutsideAnyScanIsNotSwallowed) {
       ::testing::ExitedWithCode(42), "");
 }
 
+// FIFOs, which could block the reader, have a test of their own.
 TEST_F(FileReader, OpensNothingButARegularFile) {
   tree.WriteFile("real.txt", "text");
   tree.MkDirs("dir");
-  tree.Fifo("pipe");
   tree.Socket("sock");
   tree.Symlink("real.txt", "link.txt");
   tree.Symlink("missing.txt", "dangling");
   tree.Symlink("/dev/null", "device");
-  const char* refused[] = {"T:\\missing.txt", "T:\\dir",      "T:\\pipe",   "T:\\sock",
-                           "T:\\link.txt",    "T:\\dangling", "T:\\device", "Q:\\real.txt"};
+  const char* refused[] = {"T:\\missing.txt", "T:\\dir",    "T:\\sock",    "T:\\link.txt",
+                           "T:\\dangling",    "T:\\device", "Q:\\real.txt"};
   for (const char* path : refused) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(reader.Open(path));
@@ -227,13 +229,28 @@ TEST_F(FileReader, OpensNothingButARegularFile) {
   EXPECT_TRUE(reader.Open("T:\\real.txt"));
 }
 
-TEST_F(FileReader, AFifoWithAWriterIsRefusedWithoutBlocking) {
-  tree.Fifo("pipe");
-  // A writer that keeps the FIFO open; a reader that waited for data would block for good.
-  const int writer = ::open(tree.HostPath("pipe").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
-  EXPECT_FALSE(reader.Open("T:\\pipe"));
-  ::close(writer);
+// Without a writer, opening a FIFO would wait for one; with a writer, reading would wait for data.
+TEST_F(FileReader, FifosAreRefusedWithoutBlocking) {
+  for (const bool withWriter : {false, true}) {
+    SCOPED_TRACE(withWriter ? "with a writer" : "without a writer");
+    tree.Fifo("pipe");
+    const std::string pipe = tree.HostPath("pipe");
+    const int writer = withWriter ? ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC) : -1;
+    ASSERT_EQ(writer >= 0, withWriter);
+    std::future<bool> opened =
+        std::async(std::launch::async, [&] { return reader.Open("T:\\pipe"); });
+    if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      // Releases the blocked reader, whichever wait it is in, so that the test can end.
+      const int release = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+      EXPECT_EQ(::write(release, "x", 1), 1);
+      ADD_FAILURE() << "Open blocked";
+      opened.wait();
+      ::close(release);
+    }
+    EXPECT_FALSE(opened.get());
+    if (writer >= 0) ::close(writer);
+    std::filesystem::remove(pipe);
+  }
 }
 
 int OpenDescriptors() {
