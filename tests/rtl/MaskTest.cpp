@@ -23,6 +23,10 @@ class MaskTable : public ::testing::TestWithParam<TMaskCase> {};
 TEST_P(MaskTable, MatchesAsTheListingDoes) {
   const TMaskCase& c = GetParam();
   EXPECT_EQ(rtl::TMask(c.Mask).Matches(c.Name), c.Matches);
+  // Behind a literal prefix the mask has more steps than a machine word holds, and is matched
+  // another way; the rules must not change with it.
+  const std::string prefix(64, 'x');
+  EXPECT_EQ(rtl::TMask(prefix + c.Mask).Matches(prefix + c.Name), c.Matches) << "long form";
 }
 
 INSTANTIATE_TEST_SUITE_P(

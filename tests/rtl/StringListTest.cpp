@@ -143,23 +143,29 @@ TEST(StringList, AddReportsTheNewPlaceOrAnIgnoredDuplicate) {
   EXPECT_EQ(unsorted.Add("b"), 3);
 }
 
-TEST(StringList, SortedInsertionMatchesAStableSort) {
+// Many entries that differ in case only, so that an unstable sort would reorder some of them.
+TEST(StringList, SortedInsertionAndSortingAfterwardsMatchAStableSort) {
   std::mt19937 random(7);
   const std::string alphabet = "aAbB_\\\xE9";
   std::vector<std::string> added;
   const auto listOwned = Filled(true, TDuplicates::dupAccept, {});
   TStringList& list = *listOwned;
+  const auto unsortedOwned = Filled(false, TDuplicates::dupAccept, {});
+  TStringList& unsorted = *unsortedOwned;
   for (int i = 0; i < 400; ++i) {
     std::string s;
     for (int n = static_cast<int>(random() % 4); n > 0; --n)
       s += alphabet[random() % alphabet.size()];
     added.push_back(s);
     list.Add(s);
+    unsorted.Add(s);
   }
   std::stable_sort(added.begin(), added.end(), [](const std::string& a, const std::string& b) {
     return rtl::CompareText(a, b) < 0;
   });
   EXPECT_EQ(Items(list), added);
+  unsorted.SetSorted(true);
+  EXPECT_EQ(Items(unsorted), added);
 }
 
 TEST(StringList, FindGivesThePlaceOfAnEntryOrWhereItWouldGo) {
