@@ -138,13 +138,16 @@ TEST(MapDrive, ResolvingWhileTheMainThreadRemapsSeesOneWholeMappingOrNone) {
   const std::string a = first.HostPath("x/y"), b = second.HostPath("x/y");
   std::atomic<bool> stop{false};
   std::atomic<int> torn{0};
+  std::atomic<int> reads{0};
   std::thread reader([&] {
     while (!stop.load()) {
       const std::optional<std::string> host = rtl::HostPath("K:\\x\\y");
       if (host && *host != a && *host != b) torn.fetch_add(1);
+      reads.fetch_add(1);
     }
   });
-  for (int i = 0; i < 2000; ++i) {
+  // Remaps for as long as the reader takes to resolve many times, however fast either thread is.
+  for (int i = 0; reads.load() < 20000; ++i) {
     rtl::MapDrive('K', i % 3 == 0 ? first.Root() : second.Root());
     if (i % 7 == 0) rtl::UnmapDrive('K');
   }

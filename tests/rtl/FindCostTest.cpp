@@ -275,7 +275,11 @@ TEST_F(FindCost, ThreadsListApartWhileTheMainThreadMapsDrives) {
   };
   std::thread first(walkPair, "T:\\d", Names{"file0.h", "file14.h", "file7.h"}, Subdirectories());
   std::thread second(walkPair, "U:\\x", Names{"only.h"}, Names{".", "..", "sub"});
-  for (int i = 0; i < 2000; ++i) i % 2 ? rtl::MapDrive('V', tree.Root()) : rtl::UnmapDrive('V');
+  // Maps another letter on and off, and maps again the letter that the first thread lists.
+  for (int i = 0; i < 2000; ++i) {
+    i % 2 ? rtl::MapDrive('V', tree.Root()) : rtl::UnmapDrive('V');
+    rtl::MapDrive('T', tree.Root());
+  }
   first.join();
   second.join();
   EXPECT_EQ(wrong.load(), 0);

@@ -296,10 +296,12 @@ TEST_F(Find, EntriesThatCannotBeLookedUpKeepTheirKind) {
                   AttributesOf(List("T:\\names\\*", rtl::faAnyFile, TFindDetail::NameAndKind));
               if (attributes["sub"] != rtl::faDirectory || attributes["file"] != rtl::faArchive)
                 return 1;
-              for (const TSearchRec& entry : List("T:\\names\\*", rtl::faAnyFile))
-                if (entry.Name == "file" && (entry.Attr != rtl::faArchive || entry.FullSize() != 0))
-                  return 2;
-              return 0;
+              // A full listing cannot look the file up either, but must still list it.
+              const std::vector<TSearchRec> full = List("T:\\names\\*", rtl::faAnyFile);
+              const auto file = std::find_if(full.begin(), full.end(),
+                                             [](const TSearchRec& e) { return e.Name == "file"; });
+              if (file == full.end()) return 2;
+              return file->Attr == rtl::faArchive && file->FullSize() == 0 ? 0 : 3;
             }),
             0);
 }

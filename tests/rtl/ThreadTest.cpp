@@ -352,6 +352,9 @@ TEST(Thread, TerminateWakesAPausedThreadWhichEndsWithoutDelivering) {
   TLambdaThread thread(run.Body(2));
   thread.Resume();
   ASSERT_TRUE(ServeUntil([&] { return run.Delivered.size() == 3; }));
+  // Paused for certain, so that only Terminate can wake it.
+  EXPECT_EQ(rtl::ServeSynchronized(kQuietWindow), 0);
+  EXPECT_EQ(run.ChecksPassed, 3);  // waiting inside the fourth check
   thread.Terminate();
   thread.WaitFor();
   EXPECT_TRUE(thread.Finished());
