@@ -30,12 +30,15 @@ TEST(Win32ThreadPriority, EachPriorityHasItsWindowsLevel) {
   });
   while (id == 0) std::this_thread::yield();
   handle = OpenThread(THREAD_QUERY_INFORMATION, FALSE, static_cast<DWORD>(id.load()));
-  ASSERT_NE(handle, nullptr);
-  for (const auto& c : cases) {
-    rtl::ApplyThreadPriority(id, c.Priority);
-    EXPECT_EQ(GetThreadPriority(handle), c.Level) << static_cast<int>(c.Priority);
+  // No early return: the worker must be joined whatever the outcome.
+  EXPECT_NE(handle, nullptr);
+  if (handle != nullptr) {
+    for (const auto& c : cases) {
+      rtl::ApplyThreadPriority(id, c.Priority);
+      EXPECT_EQ(GetThreadPriority(handle), c.Level) << static_cast<int>(c.Priority);
+    }
+    CloseHandle(handle);
   }
-  CloseHandle(handle);
   done = true;
   worker.join();
 }
