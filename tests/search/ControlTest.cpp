@@ -79,6 +79,9 @@ TEST_F(Control, StartAfterStopRunsAFreshSearchWithNoLineOfTheOldOne) {
   };
   find.Start();
   ASSERT_TRUE(recorder.RunToEnd());
+  // Stopped at the third hit, not run to its end.
+  EXPECT_EQ(recorder.Found().size(), 3u);
+  EXPECT_EQ(recorder.Completions(), 0);
   EXPECT_EQ(FullRun(), complete);
 }
 
@@ -156,35 +159,9 @@ TEST_F(Control, PauseHoldsEveryEventUntilResumeAndLosesNone) {
   EXPECT_EQ(recorder.Events, complete);
 }
 
-// What the worker read ahead before a pause answers for the files as they were then; after the
-// pause they are read again. Every file holds the text until the first hit pauses the search, and
-// none but that one after.
-TEST_F(Control, FilesChangedDuringAPauseAreSearchedAsTheyAreAfterIt) {
-  for (int i = 0; i < 40; ++i) tree.WriteFile("flip/f" + std::to_string(i) + ".txt", "needle");
-  find.Directories().Add("flip");
-  find.SetContainingText("needle");
-  std::string first;
-  recorder.OnEvent = [&](const std::string& event) {
-    if (first.empty() && event.rfind("found ", 0) == 0) {
-      first = event.substr(std::string("found ").size());
-      find.Pause();
-    }
-  };
-  StartSearch();
-  ASSERT_TRUE(recorder.RunUntil([&] { return !first.empty(); }));
-  recorder.ServeFor(50ms);
-  for (int i = 0; i < 40; ++i) {
-    const std::string name = "f" + std::to_string(i) + ".txt";
-    if ("T:\\flip\\" + name != first) tree.WriteFile("flip/" + name, "none");
-  }
-  find.Resume();
-  ASSERT_TRUE(recorder.RunToEnd());
-  EXPECT_EQ(recorder.Found(), Lines{first});
-  EXPECT_EQ(recorder.Completions(), 1);
-}
-
-// The same holds for what a handler changes: after 64 files without the text, the worker reads
-// well ahead, and the first hit's handler takes the text out of every other file there.
+// What the worker read ahead answers for the files as they were then; what a hit's handler changes
+// is seen. After 64 files without the text, the worker reads well ahead, and the first hit's
+// handler takes the text out of every other file there.
 TEST_F(Control, FilesChangedByAHitsHandlerAreSearchedAsTheHandlerLeftThem) {
   for (int i = 0; i < 64; ++i) tree.WriteFile("a/f" + std::to_string(i) + ".txt", "none");
   for (int i = 0; i < 40; ++i) tree.WriteFile("b/f" + std::to_string(i) + ".txt", "needle");
@@ -213,8 +190,10 @@ TEST_F(Control, PauseThenStopThenStartDiscardsThePausedSearch) {
   };
   find.Start();
   ASSERT_TRUE(recorder.RunUntil([&] { return !recorder.Found().empty(); }));
-  find.Stop();
+  // Time for the worker to reach its pause, so that the stop must wake it there.
   recorder.ServeFor(20ms);
+  find.Stop();
+  ASSERT_TRUE(recorder.RunToEnd(5s));
   EXPECT_EQ(recorder.Found().size(), 1u);
   EXPECT_EQ(FullRun(), complete);
 }

@@ -494,11 +494,11 @@ TEST_F(FaultTree, OddNamesAreReportedAndOpenedExactlyAsTheHostSpellsThem) {
   EXPECT_EQ(Sorted(recorder.Found()), Sorted(entries));
 }
 
-// A stop asked for from a handler in the middle of a directory of 100 000 files ends its listing
-// at the next entry. The proof is the files that the content search opens, as the kernel reports
-// them (each file holds the text, so each one opened is also reported): exactly those reported
-// before the stop, and none after it.
-TEST_F(FaultTree, AStopInAHundredThousandEntryListingEndsItAtTheNextEntry) {
+// A stop asked for from a handler in the middle of a directory of 100 000 files opens no further
+// file. The proof is the files that the content search opens, as the kernel reports them (each
+// file holds the text, so each one opened is also reported): exactly those reported before the
+// stop, and none after it.
+TEST_F(FaultTree, AStopInAHundredThousandEntryDirectoryOpensNoFurtherFile) {
   constexpr int Entries = 100000, StopAfter = 500;
   const auto big = MemoryTree();
   big->MkDirs("many");

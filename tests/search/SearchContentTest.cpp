@@ -24,8 +24,10 @@
 #include "OpenWatch.h"
 #include "SearchFixture.h"
 #include "SearchRecorder.h"
+#include "rtl/FileBatch.h"
 #include "rtl/FileReader.h"
 #include "rtl/MainThread.h"
+#include "rtl/SearchRec.h"
 #include "search/ContentScan.h"
 #include "search/FileContent.h"
 #include "search/KvnFind.h"
@@ -298,6 +300,51 @@ TEST_F(ContentSearch, APausedSearchOpensNoFileUntilItIsResumed) {
   EXPECT_EQ(recorder.Found().size(), 8u);
 }
 
+// What the worker read ahead before a pause answers for the files as they were then; after the
+// pause they are read again. The pause comes while the worker reads a long file that heads a
+// batch; the files behind it, fetched with the text, lose it during the pause.
+TEST_F(ContentSearch, FilesChangedDuringAPauseAreSearchedAsTheyAreAfterIt) {
+  const auto memory = MemoryTree();
+  memory->MapDrive('U');
+  find.SetDrives("U");
+  find.Directories().Add("a");
+  find.Directories().Add("b");
+  // After this many files without the text the worker reads a whole batch ahead.
+  for (int i = 0; i < 64; ++i) memory->WriteFile("a/f" + std::to_string(i), "none");
+  for (std::size_t i = 0; i < rtl::TFileBatch::Capacity; ++i)
+    memory->WriteFile("b/f" + std::to_string(i), "needle");
+  // The file that the listing gives first becomes the long one.
+  std::string head;
+  rtl::TSearchRec entry;
+  for (int error = rtl::FindFirst("U:\\b\\*", rtl::faAnyFile, entry); error == 0 && head.empty();
+       error = rtl::FindNext(entry))
+    if (entry.Name != "." && entry.Name != "..") head = entry.Name;
+  rtl::FindClose(entry);
+  ASSERT_FALSE(head.empty());
+  if (!WriteSparse(memory->HostPath("b/" + head), 64 * GiB, 0, "none"))
+    GTEST_SKIP() << "the file system keeps no sparse files";
+  TOpenWatch watch(memory->HostPath("b"));
+  find.SetContainingText("needle");
+  find.SetCaseSensitive(true);
+  find.Start();
+  // The batch opens every file of b; the reader then opens the long one again.
+  std::size_t opened = 0;
+  ASSERT_TRUE(recorder.RunUntil([&] {
+    opened += watch.Opened().size();
+    return opened > rtl::TFileBatch::Capacity;
+  }));
+  find.Pause();
+  recorder.ServeFor(50ms);
+  // Every file of b loses the text; the long one is cut short too, so that its reading ends soon.
+  for (std::size_t i = 0; i < rtl::TFileBatch::Capacity; ++i)
+    memory->WriteFile("b/f" + std::to_string(i), "none");
+  find.Resume();
+  ASSERT_TRUE(recorder.RunToEnd());
+  EXPECT_FALSE(watch.Overflowed());
+  EXPECT_EQ(recorder.Found(), Lines());
+  EXPECT_EQ(recorder.Completions(), 1);
+}
+
 TEST_F(ContentSearch, AFileThatCannotBeOpenedIsNeverReported) {
   tree.WriteFile("open.txt", "secret");
   tree.WriteFile("closed.txt", "secret");
@@ -344,6 +391,9 @@ TEST_F(ContentSearch, AStopEndsTheSearchAndTheNextStartRunsAlone) {
   find.Start();
   ASSERT_TRUE(recorder.RunUntil([&] { return !recorder.Entered().empty(); }));
   find.Stop();
+  // The stopped search ends by itself, before the next Start could end it.
+  ASSERT_TRUE(recorder.RunToEnd());
+  EXPECT_EQ(recorder.Events, Lines({"enter U:"}));
   find.SetContainingText("second-text");
   find.Start();
   ASSERT_TRUE(recorder.RunToEnd());
