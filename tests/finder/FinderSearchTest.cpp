@@ -227,15 +227,13 @@ TEST_F(FindFormSearch, StartRightAfterStopShowsOnlyTheNewSearch) {
 
 TEST_F(FindFormSearch, StopWhilePausedThenStartRunsAFreshSearch) {
   const Lines all = MakeWideTree(30, 10, {".txt"});
-  bool stopped = false;
-  AfterLine(20, [&] {
-    Click(*form->ButtonPause);
-    Click(*form->ButtonStop);
-    stopped = true;
-  });
+  AfterLine(20, [&] { Click(*form->ButtonPause); });
   Search("*.txt");
-  ASSERT_TRUE(RunUntil([&] { return stopped; }));
+  ASSERT_TRUE(RunUntil([&] { return StateOf(*form) == "paused"; }));
+  // Long enough for the worker to wait in its pause, where only the stop can wake it.
   RunFor(kSettle);
+  Click(*form->ButtonStop);
+  ASSERT_TRUE(RunUntil([&] { return form->KvnFind1->Thread()->Finished(); }, 5s));
   ASSERT_EQ(form->ListBoxResults->Count(), 20);
   EXPECT_EQ(StateOf(*form), "idle");
   Click(*form->ButtonStart);

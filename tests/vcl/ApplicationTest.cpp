@@ -81,22 +81,6 @@ TEST(Application, ServesEveryCallOnTheMainThreadWhileTheLoopRuns) {
   EXPECT_EQ(elsewhere, 0);
 }
 
-TEST(Application, CallsThatKeepComingAreServedInBurstsOfOneWakeUpEach) {
-  const TQueuedCallCounter wakeUps;
-  int served = 0;
-  TWorkerThread worker([&](TWorkerThread& self) {
-    for (int i = 0; i < kCalls; ++i) {
-      BusyFor(kWorkBetweenCalls);
-      self.Synchronize([&] { ++served; });
-    }
-  });
-  worker.Resume();
-  ASSERT_TRUE(RunUntil([&] { return worker.Finished(); }, 60s));
-  EXPECT_EQ(served, kCalls);
-  // Back in the loop after each call, or with stale wake-ups queued up, it would take one per call.
-  EXPECT_LE(wakeUps.MostToOneReceiver(), kCalls / 4) << "wake-ups for " << kCalls << " calls";
-}
-
 struct TCallPace {
   const char* What;
   std::chrono::microseconds Between;
@@ -136,6 +120,46 @@ const TCallPace kCallPaces[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Paces, ApplicationLoop, ::testing::ValuesIn(kCallPaces),
+                         [](const auto& Info) { return std::string(Info.param.What); });
+
+struct TBurstPace {
+  const char* What;
+  std::chrono::microseconds Between;
+  // One per call would show a loop that serves one call per wake-up, or stale wake-ups queued up.
+  int MostWakeUps;
+};
+
+void PrintTo(const TBurstPace& Pace, std::ostream* Out) {
+  *Out << Pace.What;
+}
+
+class ApplicationBursts : public ::testing::TestWithParam<TBurstPace> {};
+
+TEST_P(ApplicationBursts, CallsThatKeepComingAreServedInBurstsOfOneWakeUpEach) {
+  const TQueuedCallCounter wakeUps;
+  int served = 0;
+  TWorkerThread worker([&](TWorkerThread& self) {
+    for (int i = 0; i < kCalls; ++i) {
+      BusyFor(GetParam().Between);
+      self.Synchronize([&] { ++served; });
+    }
+  });
+  worker.Resume();
+  ASSERT_TRUE(RunUntil([&] { return worker.Finished(); }, 60s));
+  EXPECT_EQ(served, kCalls);
+  EXPECT_LE(wakeUps.MostToOneReceiver(), GetParam().MostWakeUps)
+      << "wake-ups for " << kCalls << " calls";
+}
+
+// Calls that come within the host layer's own follow-on window, and calls spaced beyond it that
+// only the application's wait for the next call keeps in one burst. A burst ends after its budget
+// of a few milliseconds, so the spaced calls take more bursts.
+const TBurstPace kBurstPaces[] = {
+    {"WithinTheFollowOnWindow", kWorkBetweenCalls, kCalls / 4},
+    {"BeyondTheFollowOnWindow", 500us, kCalls / 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paces, ApplicationBursts, ::testing::ValuesIn(kBurstPaces),
                          [](const auto& Info) { return std::string(Info.param.What); });
 
 TEST(Application, ServesCallsWhileAModalDialogRuns) {

@@ -5,7 +5,10 @@
 #include <memory>
 
 #include <QFile>
+#include <QFont>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QString>
 
 #include "vcl/Form.h"
 #include "vcl/qt/Peer.h"
@@ -29,6 +32,12 @@ TEST(Fonts, AMissingFaceGivesWayToASmallSansFace) {
   const QFont font = vcl::WidgetOf(form)->font();
   EXPECT_NE(QFontInfo(font).family().toStdString(), "No Such Face 7f3a");
   EXPECT_LE(QFontMetrics(font).height(), 13);
+  // Narrower than the face that the font system itself would put in its place.
+  QFont substitute(QStringLiteral("No Such Face 7f3a"));
+  substitute.setPixelSize(11);
+  const QString caption = QStringLiteral("Containing text:  Case sensitive  Searching in:");
+  EXPECT_LT(QFontMetrics(font).horizontalAdvance(caption),
+            QFontMetrics(substitute).horizontalAdvance(caption));
   EXPECT_EQ(form.Font().Name, "No Such Face 7f3a");
 }
 
