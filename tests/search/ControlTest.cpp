@@ -58,18 +58,43 @@ TEST_F(Control, StopFromAHandlerEndsTheSearchWithoutAnotherEvent) {
   EXPECT_EQ(recorder.Events.back().rfind("found", 0), 0u);
 }
 
-TEST_F(Control, StopRequestSuppressesADeliveryAlreadyRequested) {
+struct TPendingCall {
+  const char* What;
+  // How many of the search's calls are served, one by one, before the stop.
+  int ServedFirst;
+};
+
+void PrintTo(const TPendingCall& Call, std::ostream* Out) {
+  *Out << Call.What;
+}
+
+class StopWithACallPending : public Control, public ::testing::WithParamInterface<TPendingCall> {};
+
+TEST_P(StopWithACallPending, SuppressesTheDeliveryAlreadyRequested) {
   std::atomic<bool> pending{false};
   rtl::SetWakeMainThreadHook([&] { pending = true; });
   StartSearch();
-  while (!pending) std::this_thread::yield();
-  // The worker has handed over its first call and waits; the stop comes before the main thread runs
-  // it.
+  for (int served = 0;; ++served) {
+    while (!pending) std::this_thread::yield();
+    if (served == GetParam().ServedFirst) break;
+    pending = false;
+    ASSERT_EQ(rtl::ServeSynchronized(0ms), 1);  // exactly one call, which leaves the next pending
+  }
+  // The worker has handed over its next call and waits; the stop comes before the main thread
+  // runs it.
   find.Stop();
   EXPECT_TRUE(recorder.RunToEnd());
   rtl::SetWakeMainThreadHook(nullptr);
-  EXPECT_TRUE(recorder.Events.empty());
+  EXPECT_EQ(recorder.Events.size(), static_cast<std::size_t>(GetParam().ServedFirst));
+  EXPECT_EQ(recorder.Completions(), 0);
 }
+
+// The root is entered, then d0, whose five files follow; the search completes after 121 calls.
+INSTANTIATE_TEST_SUITE_P(Kinds, StopWithACallPending,
+                         ::testing::Values(TPendingCall{"ChangeDirectory", 0},
+                                           TPendingCall{"FileFound", 2},
+                                           TPendingCall{"Completed", 121}),
+                         [](const auto& Info) { return std::string(Info.param.What); });
 
 TEST_F(Control, StartAfterStopRunsAFreshSearchWithNoLineOfTheOldOne) {
   const Lines complete = FullRun();
