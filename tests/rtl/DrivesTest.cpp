@@ -136,13 +136,15 @@ TEST(GetDriveType, FixedOnlyForAMappedExistingDirectory) {
 TEST(MapDrive, ResolvingWhileTheMainThreadRemapsSeesOneWholeMappingOrNone) {
   TFixtureTree first, second;
   const std::string a = first.HostPath("x/y"), b = second.HostPath("x/y");
+  // What the host gives for the letter while it is not mapped: nothing, or the system's own path.
+  const std::optional<std::string> unmapped = rtl::HostPath("K:\\x\\y");
   std::atomic<bool> stop{false};
   std::atomic<int> torn{0};
   std::atomic<int> reads{0};
   std::thread reader([&] {
     while (!stop.load()) {
       const std::optional<std::string> host = rtl::HostPath("K:\\x\\y");
-      if (host && *host != a && *host != b) torn.fetch_add(1);
+      if (host != unmapped && host != a && host != b) torn.fetch_add(1);
       reads.fetch_add(1);
     }
   });
