@@ -134,26 +134,33 @@ class TOneCall : public rtl::TThread {
 
 TEST_F(Control, StartFromAnotherThreadsCallServedWhileStartWaitsLeavesOneSearch) {
   const Lines complete = FullRun();
-  recorder.Events.clear();
-  // Ended, so that the next Start releases it without serving a call.
-  while (!find.Thread()->Finished()) std::this_thread::yield();
   bool starting = false;
   bool startedWithin = false;
-  TOneCall other([&] {
-    startedWithin = starting;
+  // Start serves calls only while the earlier worker has not ended; one that sees its stop request
+  // and ends before Start looks leaves nothing to wait for, and the scene is set up again.
+  for (int attempt = 0; attempt < 50 && !startedWithin; ++attempt) {
+    // Ended, so that the next Start releases it without serving a call.
+    while (!find.Thread()->Finished()) std::this_thread::yield();
+    TOneCall other([&] {
+      startedWithin = starting;
+      StartSearch();
+    });
+    std::atomic<bool> pending{false};
+    rtl::SetWakeMainThreadHook([&] { pending = true; });
+    other.Resume();
+    while (!pending) std::this_thread::yield();
+    rtl::SetWakeMainThreadHook(nullptr);
     StartSearch();
-  });
-  std::atomic<bool> pending{false};
-  rtl::SetWakeMainThreadHook([&] { pending = true; });
-  other.Resume();
-  while (!pending) std::this_thread::yield();
-  rtl::SetWakeMainThreadHook(nullptr);
-  StartSearch();
-  // Waits for the worker just made, and meanwhile serves the other thread's call, which starts
-  // this component again; what that search delivers meanwhile is left behind here.
-  starting = true;
-  StartSearch();
-  starting = false;
+    // Waits for the worker just made, and meanwhile serves the other thread's call, which starts
+    // this component again; what that search delivers meanwhile is left behind here.
+    starting = true;
+    StartSearch();
+    starting = false;
+    if (!startedWithin) {
+      ASSERT_TRUE(recorder.RunUntil([&] { return other.Finished(); }));
+      ASSERT_TRUE(recorder.RunToEnd());
+    }
+  }
   ASSERT_TRUE(startedWithin);
   recorder.Events.clear();
   ASSERT_TRUE(recorder.RunToEnd());
