@@ -51,7 +51,8 @@ TIoRing::TIoRing(unsigned Requests, unsigned DirectFiles) {
   }
   if (ring < 0) return;
   FRing = ring;
-  FWaitsWithTimeout = (params.features & IORING_FEAT_EXT_ARG) != 0;
+  // Timed waits are what let a hand-over be cancelled.
+  FCancels = (params.features & IORING_FEAT_EXT_ARG) != 0;
   // One mapping for both rings; kernels without it are older than the direct descriptors too.
   if ((params.features & IORING_FEAT_SINGLE_MMAP) == 0) {
     Unmap();
@@ -118,23 +119,22 @@ bool TIoRing::SubmitAndWait(const std::function<void(uint64_t UserData, int32_t 
   unsigned toSubmit = submitted;
   // A cancel request is under way; its completion is not the caller's.
   bool cancelling = false;
-  bool mayCancel = FWaitsWithTimeout;
   TClock::time_point cancelAt = TClock::now() + CancelAfter;
   while (gathered < submitted || cancelling) {
     const unsigned wanted = submitted - gathered + (cancelling ? 1 : 0);
-    long entered = 0;
-    if (mayCancel) {
+    // Where the ring can cancel, the wait ends in time to do so.
+    unsigned flags = IORING_ENTER_GETEVENTS;
+    __kernel_timespec timeout{};
+    io_uring_getevents_arg wait{};
+    if (FCancels) {
       const auto left = std::max(TClock::duration::zero(), cancelAt - TClock::now());
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-      __kernel_timespec timeout{seconds.count(), std::chrono::nanoseconds(left - seconds).count()};
-      io_uring_getevents_arg wait{};
+      timeout = {seconds.count(), std::chrono::nanoseconds(left - seconds).count()};
       wait.ts = reinterpret_cast<uint64_t>(&timeout);
-      entered = ::syscall(__NR_io_uring_enter, FRing, toSubmit, wanted,
-                          IORING_ENTER_GETEVENTS | IORING_ENTER_EXT_ARG, &wait, sizeof wait);
-    } else {
-      entered = ::syscall(__NR_io_uring_enter, FRing, toSubmit, wanted, IORING_ENTER_GETEVENTS,
-                          nullptr, 0);
+      flags |= IORING_ENTER_EXT_ARG;
     }
+    const long entered = ::syscall(__NR_io_uring_enter, FRing, toSubmit, wanted, flags,
+                                   FCancels ? &wait : nullptr, FCancels ? sizeof wait : 0);
     if (entered < 0 && errno != EINTR && errno != EAGAIN && errno != EBUSY && errno != ETIME) {
       // Whatever the kernel took may still be under way: the ring is given up rather than reused
       // with requests of unknown state.
@@ -148,15 +148,15 @@ bool TIoRing::SubmitAndWait(const std::function<void(uint64_t UserData, int32_t 
       const io_uring_cqe& completion = FCompletions[head & *FCompleteMask];
       if (completion.user_data == CancelTag) {
         cancelling = false;
-        // A kernel that cannot cancel every request at once is left to finish them.
-        if (completion.res == -EINVAL) mayCancel = false;
+        // A kernel that cannot cancel every request at once is left to finish them, from now on.
+        if (completion.res == -EINVAL) FCancels = false;
       } else {
         Completed(completion.user_data, completion.res);
         ++gathered;
       }
     }
     StoreRelease(FCompleteHead, head);
-    if (mayCancel && gathered < submitted && !cancelling && toSubmit == 0 &&
+    if (FCancels && gathered < submitted && !cancelling && toSubmit == 0 &&
         TClock::now() >= cancelAt) {
       // A cancelled request lets the next one of its chain go, which may wait as well: asked
       // again until none is left.

@@ -55,7 +55,9 @@ class TIoRing {
   io_uring_cqe* FCompletions = nullptr;
   unsigned FQueued = 0;
   unsigned FCapacity = 0;
-  bool FWaitsWithTimeout = false;
+  // Whether a hand-over still under way can be cancelled: the kernel waits with a timeout, and
+  // has not refused to cancel every request at once.
+  bool FCancels = false;
 };
 
 }  // namespace rtl::posix

@@ -258,8 +258,9 @@ TEST_F(ContentSearch, FilesSwappedForFifosWithAWriterAfterTheListingAreNotWaited
   recorder.OnEvent = [&](const std::string& event) {
     if (event.rfind("found", 0) != 0 || !writers.empty()) return;
     for (int i = 0; i < 6; ++i) {
-      const std::string name = "dir/f" + std::to_string(i) + ".txt";
-      if (event == "found T:\\" + name.substr(0, 3) + "\\" + name.substr(4)) continue;
+      const std::string file = "f" + std::to_string(i) + ".txt";
+      if (event == "found T:\\dir\\" + file) continue;
+      const std::string name = "dir/" + file;
       std::filesystem::remove(tree.HostPath(name));
       tree.Fifo(name);
       writers.push_back(::open(tree.HostPath(name).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));

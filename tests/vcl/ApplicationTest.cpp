@@ -123,14 +123,13 @@ INSTANTIATE_TEST_SUITE_P(Paces, ApplicationLoop, ::testing::ValuesIn(kCallPaces)
                          [](const auto& Info) { return std::string(Info.param.What); });
 
 struct TBurstPace {
-  const char* What;
-  std::chrono::microseconds Between;
+  TCallPace Pace;
   // One per call would show a loop that serves one call per wake-up, or stale wake-ups queued up.
   int MostWakeUps;
 };
 
-void PrintTo(const TBurstPace& Pace, std::ostream* Out) {
-  *Out << Pace.What;
+void PrintTo(const TBurstPace& Burst, std::ostream* Out) {
+  PrintTo(Burst.Pace, Out);
 }
 
 class ApplicationBursts : public ::testing::TestWithParam<TBurstPace> {};
@@ -140,7 +139,7 @@ TEST_P(ApplicationBursts, CallsThatKeepComingAreServedInBurstsOfOneWakeUpEach) {
   int served = 0;
   TWorkerThread worker([&](TWorkerThread& self) {
     for (int i = 0; i < kCalls; ++i) {
-      BusyFor(GetParam().Between);
+      BusyFor(GetParam().Pace.Between);
       self.Synchronize([&] { ++served; });
     }
   });
@@ -155,12 +154,12 @@ TEST_P(ApplicationBursts, CallsThatKeepComingAreServedInBurstsOfOneWakeUpEach) {
 // only the application's wait for the next call keeps in one burst. A burst ends after its budget
 // of a few milliseconds, so the spaced calls take more bursts.
 const TBurstPace kBurstPaces[] = {
-    {"WithinTheFollowOnWindow", kWorkBetweenCalls, kCalls / 4},
-    {"BeyondTheFollowOnWindow", 500us, kCalls / 2},
+    {{"WithinTheFollowOnWindow", kWorkBetweenCalls}, kCalls / 4},
+    {{"BeyondTheFollowOnWindow", 500us}, kCalls / 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paces, ApplicationBursts, ::testing::ValuesIn(kBurstPaces),
-                         [](const auto& Info) { return std::string(Info.param.What); });
+                         [](const auto& Info) { return std::string(Info.param.Pace.What); });
 
 TEST(Application, ServesCallsWhileAModalDialogRuns) {
   QDialog dialog;

@@ -39,11 +39,9 @@ TEST(Win32Drives, TypesOfTheSystemsOwnDrivesAndOfMappedLetters) {
   EXPECT_EQ(rtl::GetDriveType(root), GetDriveTypeA(root.c_str()));
   EXPECT_EQ(rtl::GetDriveType(root.substr(0, 2)), GetDriveTypeA(root.c_str()));
   // And for a letter that the system does not have.
-  std::string absent;
-  for (char letter = 'Z'; letter > 'L' && absent.empty(); --letter)
-    if (GetDriveTypeA((std::string{letter} + ":\\").c_str()) == rtl::DRIVE_NO_ROOT_DIR)
-      absent = std::string{letter} + ":\\";
-  ASSERT_FALSE(absent.empty()) << "the system has every letter from M to Z";
+  std::string absent = "Z:\\";
+  while (absent[0] > 'L' && GetDriveTypeA(absent.c_str()) != rtl::DRIVE_NO_ROOT_DIR) --absent[0];
+  ASSERT_GT(absent[0], 'L') << "the system has every letter from M to Z";
   EXPECT_EQ(rtl::GetDriveType(absent), rtl::DRIVE_NO_ROOT_DIR) << absent;
   // Only a root names a drive: the system would take "" for the current drive.
   for (const char* notARoot : {"", "C", "C:\\Windows", "CC:\\", "?:\\"})
