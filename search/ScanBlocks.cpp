@@ -44,29 +44,53 @@ KVN_SCAN_NO_TSAN std::size_t SkipBlocksSse2(const TPairTest& Test, std::size_t S
   return Start;
 }
 
-// The same with 32 starts to a block, where the processor has the wider instructions.
+// The same with 32 starts to a vector, where the processor has the wider instructions.
+struct TPairAvx2 {
+  __m256i Mask1, Value1, Mask2, Value2;
+};
+
+// The 32 starts from At at which both rare bytes pass, as bytes of all ones.
+__attribute__((target("avx2"))) KVN_SCAN_NO_TSAN inline __m256i PassAvx2(const TPairTest& Test,
+                                                                         const TPairAvx2& Pair,
+                                                                         std::size_t At) {
+  const __m256i rare1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Test.Rare1 + At));
+  const __m256i rare2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Test.Rare2 + At));
+  return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(rare1, Pair.Mask1), Pair.Value1),
+                          _mm256_cmpeq_epi8(_mm256_or_si256(rare2, Pair.Mask2), Pair.Value2));
+}
+
+// Two vectors of passes as the bits of one block.
+__attribute__((target("avx2"))) inline uint64_t BlockBits(__m256i Low, __m256i High) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(Low))) |
+         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(High))) << 32;
+}
+
+// Two blocks at a time, tested together as the SSE2 loop tests four vectors: a block with hits is
+// rare, and one test for two blocks keeps the loads running ahead of the tests.
 __attribute__((target("avx2"))) KVN_SCAN_NO_TSAN std::size_t SkipBlocksAvx2(const TPairTest& Test,
                                                                             std::size_t Start,
                                                                             std::size_t Starts,
                                                                             uint64_t& Hits) {
-  const __m256i mask1 = _mm256_set1_epi8(static_cast<char>(Test.Mask1));
-  const __m256i value1 = _mm256_set1_epi8(static_cast<char>(Test.Value1));
-  const __m256i mask2 = _mm256_set1_epi8(static_cast<char>(Test.Mask2));
-  const __m256i value2 = _mm256_set1_epi8(static_cast<char>(Test.Value2));
-  for (; Start + 64 <= Starts; Start += 64) {
-    const auto* low1 = reinterpret_cast<const __m256i*>(Test.Rare1 + Start);
-    const auto* low2 = reinterpret_cast<const __m256i*>(Test.Rare2 + Start);
-    const __m256i pass0 = _mm256_and_si256(
-        _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(low1), mask1), value1),
-        _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(low2), mask2), value2));
-    const __m256i pass1 = _mm256_and_si256(
-        _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(low1 + 1), mask1), value1),
-        _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(low2 + 1), mask2), value2));
-    const __m256i any = _mm256_or_si256(pass0, pass1);
+  const TPairAvx2 pair{_mm256_set1_epi8(static_cast<char>(Test.Mask1)),
+                       _mm256_set1_epi8(static_cast<char>(Test.Value1)),
+                       _mm256_set1_epi8(static_cast<char>(Test.Mask2)),
+                       _mm256_set1_epi8(static_cast<char>(Test.Value2))};
+  for (; Start + 128 <= Starts; Start += 128) {
+    const __m256i p0 = PassAvx2(Test, pair, Start), p1 = PassAvx2(Test, pair, Start + 32),
+                  p2 = PassAvx2(Test, pair, Start + 64), p3 = PassAvx2(Test, pair, Start + 96);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(p0, p1), _mm256_or_si256(p2, p3));
     if (_mm256_testz_si256(any, any)) continue;
-    Hits = static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(pass0))) |
-           static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(pass1))) << 32;
-    return Start;
+    Hits = BlockBits(p0, p1);
+    if (Hits != 0) return Start;
+    Hits = BlockBits(p2, p3);
+    return Start + 64;
+  }
+  // The last whole block, when one is left.
+  if (Start + 64 <= Starts) {
+    const __m256i p0 = PassAvx2(Test, pair, Start), p1 = PassAvx2(Test, pair, Start + 32);
+    Hits = BlockBits(p0, p1);
+    if (Hits != 0) return Start;
+    Start += 64;
   }
   Hits = 0;
   return Start;
