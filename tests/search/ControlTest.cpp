@@ -156,13 +156,15 @@ TEST_F(Control, StartFromAnotherThreadsCallServedWhileStartWaitsLeavesOneSearch)
     starting = true;
     StartSearch();
     starting = false;
+    // From here on only the search that Start left delivers, and its first calls may already be
+    // served while the other thread's end is waited for, as its destructor does.
+    recorder.Events.clear();
     if (!startedWithin) {
       ASSERT_TRUE(recorder.RunUntil([&] { return other.Finished(); }));
       ASSERT_TRUE(recorder.RunToEnd());
     }
   }
   ASSERT_TRUE(startedWithin);
-  recorder.Events.clear();
   ASSERT_TRUE(recorder.RunToEnd());
   recorder.ServeFor(50ms);
   EXPECT_EQ(recorder.Events, complete);
