@@ -6,8 +6,9 @@ and case rule, and exclusions that match what our engine does not enter (hidden 
 real tree also names that the engine's Windows-form paths cannot carry). Every run of every tool
 must report the same set of files as our engine, and on a generated tree the set that its
 manifest lists; a difference fails the run loudly. Caches are warmed by one untimed pass, then
-the tools run interleaved for several rounds. The table shows medians and our ratio to each peer;
-the whole record, with each tool's peak memory, is written as JSON.
+the tools run interleaved for several rounds. The table shows medians and our ratio to each peer,
+with the middle half of the ratios taken round by round, which shows where a verdict lies within
+the noise; the whole record, with each tool's peak memory, is written as JSON.
 
     bench/run.py                         medium tree, the 1 GiB file, the window, 5 rounds
     bench/run.py --tree smoke --rounds 2 a quick check
@@ -47,6 +48,7 @@ def load_tree_maker():
 class Measured:
     def __init__(self, seconds, cpu, found):
         self.seconds, self.cpu, self.found = seconds, cpu, found
+        self.round = None
 
 
 def read_memfd(fd):
@@ -251,6 +253,7 @@ class Comparison:
             for tool in self.tools[shift:] + self.tools[:shift]:
                 m = self.measure(tool, root, reference, f"round {r + 1}")
                 if m is not None:
+                    m.round = r
                     self.runs[tool.label].append(m)
         for tool in self.tools:
             med = self.median(tool.label)
@@ -265,6 +268,16 @@ class Comparison:
     def peak_rss(self, label):
         return self.rss.get(label) or 0
 
+    def round_ratios(self, label, window):
+        """Our time over the peer's (the window's over ours) in each round that both ran: a
+        round's two runs shared the machine's state of the moment."""
+        ours = {m.round: m.seconds for m in self.runs[self.reference_label]}
+        ratios = []
+        for m in self.runs[label]:
+            if m.round in ours and ours[m.round] > 0 and m.seconds > 0:
+                ratios.append(m.seconds / ours[m.round] if window else ours[m.round] / m.seconds)
+        return ratios
+
     def rows(self):
         ours_label = self.reference_label
         ours_median = self.median(ours_label)
@@ -273,11 +286,17 @@ class Comparison:
             if tool.label == ours_label:
                 continue
             peer = self.median(tool.label)
+            window = tool.label == "ours (window)"  # Here the window is timed against the engine.
             ratio = ours_median / peer if ours_median and peer else None
-            if tool.label == "ours (window)":  # Here the window is timed against the engine.
+            if window:
                 ratio = peer / ours_median if ours_median and peer else None
             target = self.targets.get(tool.label)
+            ratios = self.round_ratios(tool.label, window)
+            quartiles = (statistics.quantiles(ratios, n=4, method="inclusive")
+                         if len(ratios) >= 2 else None)
             rows.append({"peer": tool.label, "peer_median_s": peer, "ratio": ratio,
+                         "round_ratios": ratios,
+                         "round_ratio_quartiles": quartiles and [quartiles[0], quartiles[2]],
                          "target": target,
                          "meets": None if target is None or ratio is None else ratio <= target})
         return rows
@@ -402,18 +421,21 @@ def fmt(value, digits=3):
 
 
 def markdown(results, memory):
-    lines = ["| search | ours (s) | peer | peer (s) | ratio | target | met |",
-             "|---|---:|---|---:|---:|---:|:-:|"]
+    lines = ["| search | ours (s) | peer | peer (s) | ratio | middle half by round | target | met |",
+             "|---|---:|---|---:|---:|:-:|---:|:-:|"]
     for c in results:
         record = c.record()
         ours_median = record["tools"][record["reference"]]["median_s"]
         for row in record["rows"]:
             met = "–" if row["meets"] is None else ("yes" if row["meets"] else "**no**")
             target = "–" if row["target"] is None else f"≤ {row['target']}"
+            middle = row["round_ratio_quartiles"]
+            spread = "–" if middle is None else f"{fmt(middle[0], 2)}–{fmt(middle[1], 2)}"
             lines.append(f"| {c.title} | {fmt(ours_median)} | {row['peer']} | "
-                         f"{fmt(row['peer_median_s'])} | {fmt(row['ratio'], 2)} | {target} | {met} |")
+                         f"{fmt(row['peer_median_s'])} | {fmt(row['ratio'], 2)} | {spread} | "
+                         f"{target} | {met} |")
         if c.errors:
-            lines.append(f"| {c.title} | | **SET MISMATCH or failure: see log** | | | | |")
+            lines.append(f"| {c.title} | | **SET MISMATCH or failure: see log** | | | | | |")
     if memory:
         lines += ["", "| tree | entries | search | our peak RSS (MiB) | hits |",
                   "|---|---:|---|---:|---:|"]
