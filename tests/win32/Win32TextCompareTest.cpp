@@ -22,7 +22,7 @@ TEST(Win32TextCompare, KeysAgreeWithTheComparisonForEveryPair) {
                                           "coop",    "\xE9",    "\xC9",
                                           "e",       "caf\xE9", "CAF\xC9",
                                           "\xDF",    "ss",      "SS",
-                                          "\xE4",    "\xC4",    "a\xADb",
+                                          "\xE4",    "\xC4",    "a\xAD" "b",
                                           "\x01",    "a\x01",   std::string("a\0b", 3),
                                           "Windows", "wINDOWS", "z",
                                           "Z",       "\xFF"};
