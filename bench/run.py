@@ -193,6 +193,14 @@ def window_tools(driver, window, root, mask, text=None, case=False):
     return [headless, shown]
 
 
+def ratio(peer_label, ours, peer):
+    """Our time over the peer's; for the window, its time over the engine's, which it is timed
+    against. None without both times."""
+    if not ours or not peer:
+        return None
+    return peer / ours if peer_label == "ours (window)" else ours / peer
+
+
 class Comparison:
     def __init__(self, key, title, tools, targets, expected=None, reference_label=None):
         self.key, self.title, self.tools, self.targets = key, title, tools, targets
@@ -268,15 +276,12 @@ class Comparison:
     def peak_rss(self, label):
         return self.rss.get(label) or 0
 
-    def round_ratios(self, label, window):
-        """Our time over the peer's (the window's over ours) in each round that both ran: a
-        round's two runs shared the machine's state of the moment."""
+    def round_ratios(self, label):
+        """The ratio in each round that both ran: a round's two runs shared the machine's state of
+        the moment."""
         ours = {m.round: m.seconds for m in self.runs[self.reference_label]}
-        ratios = []
-        for m in self.runs[label]:
-            if m.round in ours and ours[m.round] > 0 and m.seconds > 0:
-                ratios.append(m.seconds / ours[m.round] if window else ours[m.round] / m.seconds)
-        return ratios
+        ratios = (ratio(label, ours.get(m.round), m.seconds) for m in self.runs[label])
+        return [r for r in ratios if r is not None]
 
     def rows(self):
         ours_label = self.reference_label
@@ -286,19 +291,17 @@ class Comparison:
             if tool.label == ours_label:
                 continue
             peer = self.median(tool.label)
-            window = tool.label == "ours (window)"  # Here the window is timed against the engine.
-            ratio = ours_median / peer if ours_median and peer else None
-            if window:
-                ratio = peer / ours_median if ours_median and peer else None
+            ratio_of_medians = ratio(tool.label, ours_median, peer)
             target = self.targets.get(tool.label)
-            ratios = self.round_ratios(tool.label, window)
+            ratios = self.round_ratios(tool.label)
             quartiles = (statistics.quantiles(ratios, n=4, method="inclusive")
                          if len(ratios) >= 2 else None)
-            rows.append({"peer": tool.label, "peer_median_s": peer, "ratio": ratio,
+            rows.append({"peer": tool.label, "peer_median_s": peer, "ratio": ratio_of_medians,
                          "round_ratios": ratios,
                          "round_ratio_quartiles": quartiles and [quartiles[0], quartiles[2]],
                          "target": target,
-                         "meets": None if target is None or ratio is None else ratio <= target})
+                         "meets": None if target is None or ratio_of_medians is None
+                         else ratio_of_medians <= target})
         return rows
 
     def record(self):
