@@ -73,8 +73,6 @@ TMainThreadState& State() {
   return *state;
 }
 
-thread_local TThread* tCurrentCaller = nullptr;
-
 bool RunsOn(const std::atomic<int>& Processor) {
   const int here = CurrentProcessor();
   return here >= 0 && here == Processor.load(std::memory_order_relaxed);
@@ -141,13 +139,11 @@ void Deliver(TMainThreadState& s, const TWakeUps& Wake) {
 
 void RunRequest(TSyncRequest& Request) {
   NoteProcessor(State().ServingProcessor);
-  TThread* const outer = std::exchange(tCurrentCaller, Request.Caller);
   try {
     (*Request.Method)();
   } catch (...) {
     Request.Error = std::current_exception();
   }
-  tCurrentCaller = outer;
   TMainThreadState& s = State();
   // Under the lock, so that a thread that ends (NotifyThreadEnded takes it) outlives this signal.
   std::lock_guard lock(s.Queue.Lock);
@@ -170,14 +166,7 @@ bool RunNextCall() {
     RunRequest(*static_cast<TSyncRequest*>(next));
   } else {
     const std::unique_ptr<TPostedCall> posted(static_cast<TPostedCall*>(next));
-    TThread* const outer = std::exchange(tCurrentCaller, nullptr);
-    try {
-      posted->Call();
-    } catch (...) {
-      tCurrentCaller = outer;
-      throw;
-    }
-    tCurrentCaller = outer;
+    posted->Call();
   }
   return true;
 }
@@ -357,10 +346,6 @@ void SetWakeMainThreadHook(std::function<void()> Hook) {
   }
   // Calls already pending would otherwise wait for one that comes after them.
   if (hook) (*hook)();
-}
-
-TThread* CurrentSynchronizedCaller() {
-  return tCurrentCaller;
 }
 
 void SetUnhandledExceptionHandler(std::function<void(std::exception_ptr)> Handler) {

@@ -30,9 +30,6 @@ int ServeSynchronized(std::chrono::microseconds Timeout);
 // find the calls already served. Set it on the main thread while no worker runs; empty removes it.
 void SetWakeMainThreadHook(std::function<void()> Hook);
 
-// The thread whose synchronised call the main thread is running right now, or nullptr.
-TThread* CurrentSynchronizedCaller();
-
 // Receives, on the main thread, an exception that left a thread's Execute; it runs as a call that
 // ServeSynchronized serves and no thread waits for. The default (also restored by an empty
 // handler) writes the message to standard error and ends the process with exit code 1.

@@ -58,8 +58,7 @@ class TReleasedThreads {
     }
     for (auto& thread : threads) thread->Terminate();
     for (auto& thread : threads) {
-      if (IsMainThread() &&
-          thread->FRequest.State.load(std::memory_order_acquire) == TSyncRequest::kRunning)
+      if (IsMainThread() && thread->SynchronizedCallRunning())
         static_cast<void>(thread.release());
       else
         thread.reset();

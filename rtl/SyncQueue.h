@@ -9,7 +9,6 @@
 
 namespace rtl {
 
-class TThread;
 class TWakeWord;
 
 // A place in the main thread's queue, which links its entries through them; guarded by the
@@ -24,7 +23,6 @@ struct TQueueEntry {
 struct TSyncRequest : TQueueEntry {
   enum TState : int { kIdle, kPending, kRunning, kDone, kWithdrawn };
 
-  TThread* Caller = nullptr;
   TWakeWord* Wake = nullptr;  // signalled once State is kDone
   const std::function<void()>* Method = nullptr;
   std::exception_ptr Error;  // what Method threw, for the caller to rethrow

@@ -20,7 +20,6 @@ TThread::TThread(bool CreateSuspended) {
   if (!CreateSuspended)
     throw std::invalid_argument("TThread: a thread must be created suspended and then resumed");
   ClaimMainThread();
-  FRequest.Caller = this;
   FRequest.Wake = &FWake;
   FSuspendCount = 1;
   FSuspended.store(true, std::memory_order_release);
@@ -33,6 +32,10 @@ TThread::~TThread() {
 void TThread::Terminate() {
   FTerminated.store(true, std::memory_order_release);
   FWake.Signal();
+}
+
+bool TThread::SynchronizedCallRunning() const {
+  return FRequest.State.load(std::memory_order_acquire) == TSyncRequest::kRunning;
 }
 
 bool TThread::Started() {

@@ -42,6 +42,10 @@ class TThread : public TObject {
   // A thread that was never started has nothing to wait for: it returns at once.
   void WaitFor();
   bool Finished() const { return FFinished.load(std::memory_order_acquire); }
+  // True while the main thread runs the thread's synchronised call, also while that call waits
+  // and serves others meanwhile: the thread cannot end before its call returns, so the main
+  // thread must not wait for it then. Meaningful on the main thread only.
+  bool SynchronizedCallRunning() const;
 
   // Suspend counts: Resume undoes one Suspend, and the suspended mark clears when the count falls
   // to zero. A thread created suspended starts with a count of one; the Resume that brings the

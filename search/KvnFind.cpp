@@ -78,9 +78,10 @@ void TKvnFind::Start() {
 
 void TKvnFind::ReleaseWorker() {
   std::unique_ptr<rtl::TThread> worker(std::exchange(FThread, nullptr));
-  // A worker whose event is being handled right now (Start called from that handler) waits for
-  // this very call to return, so it cannot be waited for here.
-  if (rtl::CurrentSynchronizedCaller() == worker.get())
+  // A worker whose event is being handled (Start called from that handler, or from a call that
+  // the handler serves while it waits, as a modal loop does) waits for that handler to return,
+  // so it cannot be waited for here.
+  if (worker->SynchronizedCallRunning())
     rtl::ReleaseThreadLater(std::move(worker));
   // Otherwise the destructor waits for it, serving its synchronised calls; a paused worker is
   // woken by the stop request and ends at once.

@@ -93,29 +93,36 @@ TEST(MainThread, SetMainThreadMovesTheServingToAnotherThread) {
   EXPECT_TRUE(rtl::IsMainThread());
 }
 
-TEST(MainThread, CurrentSynchronizedCallerNamesTheThreadWhoseCallRuns) {
-  EXPECT_EQ(rtl::CurrentSynchronizedCaller(), nullptr);
-  rtl::TThread* inInner = nullptr;
-  rtl::TThread* inOuterBefore = nullptr;
-  rtl::TThread* inOuterAfter = nullptr;
+TEST(MainThread, ACallRunsUntilItReturnsWhateverItServesMeanwhile) {
+  struct TSeen {
+    bool Outer = false;
+    bool Inner = false;
+  };
+  TSeen before, within, after;
+  TLambdaThread* outerThread = nullptr;
   TLambdaThread inner([&](TLambdaThread& self) {
-    self.Synchronize([&] { inInner = rtl::CurrentSynchronizedCaller(); });
+    self.Synchronize([&] { within = {outerThread->SynchronizedCallRunning(),
+                                     self.SynchronizedCallRunning()}; });
   });
   TLambdaThread outer([&](TLambdaThread& self) {
     self.Synchronize([&] {
-      inOuterBefore = rtl::CurrentSynchronizedCaller();
+      before = {self.SynchronizedCallRunning(), inner.SynchronizedCallRunning()};
       // A handler that waits for another thread serves that thread's calls meanwhile.
       inner.Resume();
       inner.WaitFor();
-      inOuterAfter = rtl::CurrentSynchronizedCaller();
+      after = {self.SynchronizedCallRunning(), inner.SynchronizedCallRunning()};
     });
   });
+  outerThread = &outer;
   outer.Resume();
   outer.WaitFor();
-  EXPECT_EQ(inOuterBefore, &outer);
-  EXPECT_EQ(inInner, &inner);
-  EXPECT_EQ(inOuterAfter, &outer);
-  EXPECT_EQ(rtl::CurrentSynchronizedCaller(), nullptr);
+  EXPECT_TRUE(before.Outer);
+  EXPECT_FALSE(before.Inner);
+  EXPECT_TRUE(within.Outer);
+  EXPECT_TRUE(within.Inner);
+  EXPECT_TRUE(after.Outer);
+  EXPECT_FALSE(after.Inner);
+  EXPECT_FALSE(outer.SynchronizedCallRunning());
 }
 
 // A stand-in for a GUI's message queue: the hook posts an event, the loop takes one at a time and

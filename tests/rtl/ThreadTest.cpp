@@ -459,14 +459,14 @@ TEST(Thread, AReleasedThreadIsReclaimedOnceItHasEnded) {
 TEST(Thread, AThreadReleasedFromItsOwnCallIsNotDestroyedUnderIt) {
   std::atomic<bool> destroyed{false};
   bool destroyedDuringCall = true;
-  bool callerWasItself = false;
+  bool callRunning = false;
   bool terminatedAfterCall = false;
   std::unique_ptr<TLambdaThread> owned;
   owned = std::make_unique<TLambdaThread>(
       [&](TLambdaThread& self) {
         // As Start called from an event handler releases the worker that waits for it.
         self.Synchronize([&] {
-          callerWasItself = rtl::CurrentSynchronizedCaller() == &self;
+          callRunning = self.SynchronizedCallRunning();
           rtl::ReleaseThreadLater(std::move(owned));
           destroyedDuringCall = destroyed;
         });
@@ -475,7 +475,7 @@ TEST(Thread, AThreadReleasedFromItsOwnCallIsNotDestroyedUnderIt) {
       [&] { destroyed = true; });
   owned->Resume();
   ASSERT_TRUE(ServeUntil([&] { return destroyed.load(); }));
-  EXPECT_TRUE(callerWasItself);
+  EXPECT_TRUE(callRunning);
   EXPECT_FALSE(destroyedDuringCall);
   EXPECT_TRUE(terminatedAfterCall);
 }

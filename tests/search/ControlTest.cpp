@@ -248,6 +248,59 @@ TEST_F(Control, StartFromInsideAHandlerRunsTheNewSearchAndSilencesTheOld) {
   EXPECT_EQ(recorder.Events, complete);
 }
 
+// A handler that waits serves other calls meanwhile; one of them may start the search anew while
+// the old worker still waits for that handler to return.
+struct TNestedServing {
+  const char* Name;
+  std::function<void(const std::function<void()>& Serve)> WaitServing;
+};
+
+void PrintTo(const TNestedServing& Serving, std::ostream* Out) {
+  *Out << Serving.Name;
+}
+
+class StartFromACallTheHandlerServes : public Control,
+                                       public ::testing::WithParamInterface<TNestedServing> {};
+
+TEST_P(StartFromACallTheHandlerServes, RunsTheNewSearchWithoutWaitingForTheOld) {
+  const Lines complete = FullRun();
+  bool restarted = false;
+  recorder.OnEvent = [&](const std::string& event) {
+    if (restarted || event.rfind("found", 0) != 0) return;
+    restarted = true;
+    GetParam().WaitServing([&] { StartSearch(); });
+  };
+  find.Start();
+  ASSERT_TRUE(recorder.RunUntil([&] { return recorder.Completions() > 0; }));
+  recorder.ServeFor(50ms);
+  EXPECT_EQ(recorder.Events, complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Control, StartFromACallTheHandlerServes,
+    ::testing::Values(
+        TNestedServing{"AnotherThreadItWaitsFor",
+                       [](const std::function<void()>& Serve) {
+                         TOneCall other(Serve);
+                         other.Resume();
+                         other.WaitFor();
+                       }},
+        // As a modal dialog's loop does, here serving another search's events.
+        TNestedServing{"AnotherSearchInANestedLoop",
+                       [](const std::function<void()>& Serve) {
+                         TKvnFind other(nullptr);
+                         other.SetDrives("T");
+                         other.SetFileMask("*.txt");
+                         bool served = false;
+                         other.SetOnChangeDirectory([&](rtl::TObject*, std::string) {
+                           if (!served) Serve();
+                           served = true;
+                         });
+                         other.Start();
+                         while (!served) rtl::ServeSynchronized(10ms);
+                       }}),
+    [](const ::testing::TestParamInfo<TNestedServing>& info) { return info.param.Name; });
+
 TEST_F(Control, DestroyingTheComponentMidSearchReturnsAndDeliversNothingMore) {
   auto owned = std::make_unique<TKvnFind>(nullptr);
   int events = 0;
