@@ -20,6 +20,15 @@ namespace {
 
 constexpr std::size_t ChunkBytes = 64 * 1024;
 
+// File systems keep times in steps (FAT's are two seconds, others the kernel's clock tick): a
+// directory changed within a step before it was read may change again and keep its times, so it
+// is read again. A program can set the modification time back, but not the change time.
+constexpr time_t SettledAfterSeconds = 3;
+
+bool SameTime(const timespec& A, const timespec& B) {
+  return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+}
+
 thread_local std::unique_ptr<TDirSnapshot> Kept;
 
 }  // namespace
@@ -83,6 +92,10 @@ std::unique_ptr<TDirSnapshot> TDirSnapshot::Open(const TDrivePath& Directory, in
   snapshot->FDevice = status.st_dev;
   snapshot->FInode = status.st_ino;
   snapshot->FModified = status.st_mtim;
+  snapshot->FChanged = status.st_ctim;
+  timespec now{};
+  snapshot->FSettled = clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+                       status.st_mtim.tv_sec < now.tv_sec - SettledAfterSeconds;
   snapshot->FMounts = CurrentVirtualMounts();
   snapshot->FMountNames = snapshot->FMounts->NamesIn(status.st_dev, status.st_ino);
   snapshot->Add(".", DT_DIR);
@@ -132,12 +145,13 @@ int TDirSnapshot::Descriptor() {
 }
 
 bool TDirSnapshot::Unchanged() const {
+  if (!FSettled) return false;
   struct stat status {};
   // The open directory is the one that was read; by its path another may stand there now.
   const int looked =
       FDescriptor >= 0 ? fstat(FDescriptor, &status) : stat(FHostDirectory.c_str(), &status);
   return looked == 0 && status.st_dev == FDevice && status.st_ino == FInode &&
-         status.st_mtim.tv_sec == FModified.tv_sec && status.st_mtim.tv_nsec == FModified.tv_nsec;
+         SameTime(status.st_mtim, FModified) && SameTime(status.st_ctim, FChanged);
 }
 
 void TDirSnapshot::ReleaseDescriptor() {

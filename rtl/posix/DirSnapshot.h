@@ -2,8 +2,9 @@
 // compact. The walk lists each directory twice back to back, first by its mask and then for its
 // subdirectories: a listing that read the whole directory leaves its snapshot on its thread, and
 // the thread's very next listing, if it is of the same path and the directory that was read has
-// not been changed since (same modification time), takes it instead of reading again. "." and
-// ".." always come first, whatever order the kernel gives them in.
+// not been changed since (same modification and change times, and it had not changed just before
+// it was read), takes it instead of reading again. "." and ".." always come first, whatever order
+// the kernel gives them in.
 #pragma once
 
 #include <sys/types.h>
@@ -53,7 +54,8 @@ class TDirSnapshot {
   bool HeldForSubdirectories() const { return FHeldBy != nullptr; }
 
   const std::string& HostDirectory() const { return FHostDirectory; }
-  // False when the directory has been replaced or its entries changed since it was opened.
+  // False when the directory has been replaced or its entries may have changed since it was
+  // opened.
   bool Unchanged() const;
 
  private:
@@ -75,6 +77,9 @@ class TDirSnapshot {
   dev_t FDevice = 0;
   ino_t FInode = 0;
   timespec FModified{};
+  timespec FChanged{};
+  // Its times were older, when it was opened, than the steps in which a file system keeps them.
+  bool FSettled = false;
   bool FComplete = false;
   bool FAnyUnknownKind = false;
   std::string FNames;  // Each name followed by a zero byte.

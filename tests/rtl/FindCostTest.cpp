@@ -113,9 +113,8 @@ class FindCost : public ::testing::Test {
       tree.Fifo("d/fifo" + std::to_string(i));
       tree.Symlink("dir0", "d/link" + std::to_string(i));
     }
-    // An old time, so that any later change of the entries shows in the directory's time.
-    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-    utimensat(AT_FDCWD, tree.HostPath("d").c_str(), old, 0);
+    // Only a directory that had not changed just before it was read is taken over unread.
+    tree.SetOldTime("d");
     tree.MapDrive('T');
   }
 
@@ -174,12 +173,30 @@ TEST_F(FindCost, SecondListingOfTheSameDirectoryReadsNothingMore) {
 }
 
 TEST_F(FindCost, SecondListingReadsAgainWhenTheDirectoryChangedMeanwhile) {
+  // Copying and unpacking tools set a directory's time back after they filled it.
+  for (const bool timeSetBack : {false, true}) {
+    SCOPED_TRACE(timeSetBack ? "time set back" : "time as the change left it");
+    const std::string added = timeSetBack ? "added-then-time-set-back" : "added";
+    tree.SetOldTime("d");
+    List("T:\\d\\*.h", rtl::faAnyFile, TFindDetail::Full);
+    tree.MkDirs("d/" + added);
+    if (timeSetBack) tree.SetOldTime("d");
+    DirectoryReads = 0;
+    const Names second = List("T:\\d\\*", rtl::faDirectory, TFindDetail::NameAndKind);
+    EXPECT_GT(DirectoryReads.load(), 0);
+    EXPECT_EQ(std::count(second.begin(), second.end(), added), 1);
+  }
+}
+
+TEST_F(FindCost, SecondListingReadsAgainWhenTheDirectoryHadChangedJustBeforeTheFirst) {
+  // Within the step of the file system's times, a change after the first listing could leave the
+  // time as it is now.
+  tree.MkDirs("d/recent");
   List("T:\\d\\*.h", rtl::faAnyFile, TFindDetail::Full);
-  tree.MkDirs("d/added");
   DirectoryReads = 0;
   const Names second = List("T:\\d\\*", rtl::faDirectory, TFindDetail::NameAndKind);
   EXPECT_GT(DirectoryReads.load(), 0);
-  EXPECT_EQ(std::count(second.begin(), second.end(), "added"), 1);
+  EXPECT_EQ(std::count(second.begin(), second.end(), "recent"), 1);
 }
 
 TEST_F(FindCost, ListingClosedEarlyIsNotTakenForTheWholeDirectory) {

@@ -47,6 +47,21 @@ TEST_F(Walk, DirectoryIsAnnouncedAndMatchedBeforeItsSubdirectories) {
                                "found T:\\A\\B\\b.txt", "completed"}));
 }
 
+TEST_F(Walk, SubdirectoriesAreListedAfterTheHitsHandlersHaveRun) {
+  tree.WriteFile("A/a.txt");
+  tree.SetOldTime("A");
+  tree.MapDrive('T');
+  find.SetFileMask("*.txt");
+  recorder.OnEvent = [&](const std::string& event) {
+    if (event != "found T:\\A\\a.txt") return;
+    tree.WriteFile("A/B/b.txt");
+    // As a copying or unpacking tool leaves it.
+    tree.SetOldTime("A");
+  };
+  EXPECT_EQ(Run({"A"}), (Lines{"enter T:\\A", "found T:\\A\\a.txt", "enter T:\\A\\B",
+                               "found T:\\A\\B\\b.txt", "completed"}));
+}
+
 TEST_F(Walk, WholeDriveStartsFromTheLetterAndColon) {
   tree.WriteFile("r.txt");
   tree.WriteFile("sub/s.txt");

@@ -7,12 +7,15 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "rtl/Drives.h"
 #ifdef _WIN32
@@ -112,6 +115,25 @@ void TFixtureTree::WriteFile(const std::string& Relative, const std::string& Con
 #ifdef _WIN32
   out.close();
   MarkDotNamesHidden(FRoot, Relative);
+#endif
+}
+
+void TFixtureTree::SetOldTime(const std::string& Relative) {
+  const std::string path = HostPath(Relative);
+  fs::last_write_time(path, std::chrono::file_clock::from_sys(
+                                std::chrono::sys_seconds(std::chrono::seconds(1000000000))));
+#ifndef _WIN32
+  struct stat directory {};
+  if (::stat(path.c_str(), &directory) != 0) throw std::system_error(errno, std::generic_category());
+  const auto stamp = [](const struct stat& status) {
+    return std::make_pair(status.st_ctim.tv_sec, status.st_ctim.tv_nsec);
+  };
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> probe(std::tmpfile(), &std::fclose);
+  if (!probe) throw std::system_error(errno, std::generic_category());
+  for (struct stat touched {}; stamp(touched) <= stamp(directory);) {
+    if (::futimens(fileno(probe.get()), nullptr) != 0 || ::fstat(fileno(probe.get()), &touched) != 0)
+      throw std::system_error(errno, std::generic_category());
+  }
 #endif
 }
 

@@ -26,6 +26,12 @@ class TFixtureTree {
   void Fifo(const std::string& Relative);
   void Socket(const std::string& Relative);  // A bound Unix socket, left in place.
 
+  // Gives a directory the same old modification time each time, as a copying or unpacking tool
+  // restores it, and returns once a change made from now on would be stamped later than the
+  // directory's last one: where the host stamps by its clock tick, changes within one tick share
+  // their time.
+  void SetOldTime(const std::string& Relative);
+
   // Maps a drive letter onto the root (or a directory below it) until the tree is destroyed.
   void MapDrive(char Letter, const std::string& Relative = "");
 
