@@ -1,13 +1,14 @@
 #include "FixtureTree.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #endif
 
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,13 +119,31 @@ void TFixtureTree::WriteFile(const std::string& Relative, const std::string& Con
 #endif
 }
 
+// 2001-09-09 01:46:40 UTC.
+constexpr int64_t OldTimeSeconds = 1000000000;
+
+#ifdef _WIN32
 void TFixtureTree::SetOldTime(const std::string& Relative) {
   const std::string path = HostPath(Relative);
-  fs::last_write_time(path, std::chrono::file_clock::from_sys(
-                                std::chrono::sys_seconds(std::chrono::seconds(1000000000))));
-#ifndef _WIN32
+  // A directory opens only with backup semantics.
+  const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+  // In 100-nanosecond steps since 1601.
+  const uint64_t ticks = (static_cast<uint64_t>(OldTimeSeconds) + 11644473600ULL) * 10000000ULL;
+  const FILETIME old{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  const bool set = SetFileTime(file, nullptr, nullptr, &old) != 0;
+  CloseHandle(file);
+  if (!set) throw std::runtime_error("cannot set the time of " + path);
+}
+#else
+void TFixtureTree::SetOldTime(const std::string& Relative) {
+  const std::string path = HostPath(Relative);
+  const timespec old[2] = {{OldTimeSeconds, 0}, {OldTimeSeconds, 0}};
   struct stat directory {};
-  if (::stat(path.c_str(), &directory) != 0) throw std::system_error(errno, std::generic_category());
+  if (::utimensat(AT_FDCWD, path.c_str(), old, 0) != 0 || ::stat(path.c_str(), &directory) != 0)
+    throw std::system_error(errno, std::generic_category());
   const auto stamp = [](const struct stat& status) {
     return std::make_pair(status.st_ctim.tv_sec, status.st_ctim.tv_nsec);
   };
@@ -134,8 +153,8 @@ void TFixtureTree::SetOldTime(const std::string& Relative) {
     if (::futimens(fileno(probe.get()), nullptr) != 0 || ::fstat(fileno(probe.get()), &touched) != 0)
       throw std::system_error(errno, std::generic_category());
   }
-#endif
 }
+#endif
 
 void TFixtureTree::Symlink(const std::string& Target, const std::string& Relative) {
   const std::string path = HostPath(Relative);
