@@ -268,8 +268,8 @@ TEST_F(FaultTree, EntriesThatVanishOrChangeKindMidWalkYieldNothingAndTheWalkGoes
 }
 
 // A directory that the walk has listed may be replaced by a link before the walk gets there, or
-// a directory above the one that it lists next. The walk follows no link, so nothing behind such
-// a link may be listed, searched or reported under the drive.
+// a directory above the one that it lists next. Such a link resolves within the drive, as a link
+// in a typed path does, so nothing outside the drive may be listed, searched or reported.
 TEST_F(FaultTree, ADirectoryReplacedByALinkMidWalkNeverLeadsOutsideTheDrive) {
   TFixtureTree outside;
   outside.WriteFile("escaped.txt", "needle");
