@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -184,8 +185,11 @@ void TDirSnapshot::Add(std::string_view Name, unsigned char Kind) {
   if (Kind == DT_UNKNOWN) FAnyUnknownKind = true;
   const bool mount = FMountNames != nullptr && std::find(FMountNames->begin(), FMountNames->end(),
                                                          Name) != FMountNames->end();
+  // The kernel's record of an entry, name included, is at most as long as its length field holds.
+  static_assert(std::numeric_limits<decltype(TEntry::NameLength)>::max() >=
+                std::numeric_limits<decltype(dirent64::d_reclen)>::max());
   FEntries.push_back(
-      {static_cast<uint32_t>(FNames.size()), static_cast<uint8_t>(Name.size()), Kind, mount});
+      {static_cast<uint32_t>(FNames.size()), static_cast<uint16_t>(Name.size()), Kind, mount});
   FNames.append(Name);
   FNames += '\0';
 }

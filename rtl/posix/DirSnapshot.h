@@ -61,7 +61,8 @@ class TDirSnapshot {
  private:
   struct TEntry {
     uint32_t NameOffset;
-    uint8_t NameLength;
+    // Names may be longer than 255 bytes: FUSE file systems (NTFS among them) list up to 1024.
+    uint16_t NameLength;
     unsigned char Kind;
     bool VirtualMount;
   };
