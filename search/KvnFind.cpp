@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "rtl/Drives.h"
-#include "rtl/MainThread.h"
 #include "rtl/TextCompare.h"
 
 namespace search {
