@@ -270,7 +270,7 @@ TEST_P(StartFromACallTheHandlerServes, RunsTheNewSearchWithoutWaitingForTheOld) 
     restarted = true;
     GetParam().WaitServing([&] { StartSearch(); });
   };
-  find.Start();
+  StartSearch();
   ASSERT_TRUE(recorder.RunUntil([&] { return recorder.Completions() > 0; }));
   recorder.ServeFor(50ms);
   EXPECT_EQ(recorder.Events, complete);
