@@ -109,12 +109,12 @@ TDirSnapshot::~TDirSnapshot() {
 }
 
 bool TDirSnapshot::Has(std::size_t Index) {
-  while (Index >= FEntries.size() && !FComplete) ReadChunk();
+  while (Index >= FEntries.size() && !FEnded) ReadChunk();
   return Index < FEntries.size();
 }
 
 void TDirSnapshot::ReadAll() {
-  while (!FComplete) ReadChunk();
+  while (!FEnded) ReadChunk();
 }
 
 std::string_view TDirSnapshot::Name(std::size_t Index) const {
@@ -199,7 +199,8 @@ void TDirSnapshot::ReadChunk() {
   // Once released, the descriptor's reading position is lost: what was read is all there is.
   const ssize_t got = FDescriptor < 0 ? 0 : getdents64(FDescriptor, buffer.data(), buffer.size());
   if (got <= 0) {
-    FComplete = true;
+    FEnded = true;
+    FReadFailed = got < 0;
     return;
   }
   for (ssize_t offset = 0; offset < got;) {

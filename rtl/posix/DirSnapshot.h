@@ -30,10 +30,12 @@ class TDirSnapshot {
   TDirSnapshot(const TDirSnapshot&) = delete;
   TDirSnapshot& operator=(const TDirSnapshot&) = delete;
 
-  // True when entry Index exists, reading on from the kernel as far as needed.
+  // True when entry Index exists, reading on from the kernel as far as needed. A read that fails
+  // ends the listing there.
   bool Has(std::size_t Index);
   void ReadAll();
-  bool Complete() const { return FComplete; }
+  // Read to the directory's end, not cut short by a failed read.
+  bool Complete() const { return FEnded && !FReadFailed; }
   bool AnyUnknownKind() const { return FAnyUnknownKind; }
 
   std::string_view Name(std::size_t Index) const;
@@ -81,7 +83,8 @@ class TDirSnapshot {
   timespec FChanged{};
   // Its times were older, when it was opened, than the steps in which a file system keeps them.
   bool FSettled = false;
-  bool FComplete = false;
+  bool FEnded = false;
+  bool FReadFailed = false;
   bool FAnyUnknownKind = false;
   std::string FNames;  // Each name followed by a zero byte.
   std::vector<TEntry> FEntries;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,6 +26,7 @@ namespace {
 
 std::atomic<int> EntryLookups{0};  // By name: stat, lstat, fstatat, statx.
 std::atomic<int> DirectoryReads{0};
+std::atomic<bool> FailNextDirectoryRead{false};
 
 }  // namespace
 
@@ -48,6 +50,10 @@ int statx(int Directory, const char* Name, int Flags, unsigned Mask, struct stat
 }
 ssize_t getdents64(int Directory, void* Buffer, size_t Size) {
   DirectoryReads.fetch_add(1);
+  if (FailNextDirectoryRead.exchange(false)) {
+    errno = EIO;
+    return -1;
+  }
   return syscall(SYS_getdents64, Directory, Buffer, Size);
 }
 
@@ -205,6 +211,21 @@ TEST_F(FindCost, ListingClosedEarlyIsNotTakenForTheWholeDirectory) {
   TSearchRec entry;
   ASSERT_EQ(rtl::FindFirst("T:\\big\\*", rtl::faAnyFile, entry), 0);
   rtl::FindClose(entry);
+  EXPECT_EQ(List("T:\\big\\*", rtl::faDirectory, TFindDetail::NameAndKind).size(), 5002u);
+}
+
+TEST_F(FindCost, ListingCutShortByAFailedReadIsNotTakenForTheWholeDirectory) {
+  tree.MkDirs("big");
+  MakeFiles(tree.HostPath("big"), 5000, "a-rather-long-name-so-that-one-read-is-not-enough-%05d");
+  tree.SetOldTime("big");
+  TSearchRec entry;
+  ASSERT_EQ(rtl::FindFirst("T:\\big\\*", rtl::faAnyFile, entry), 0);
+  // As a failing disk or a lost network file system does.
+  FailNextDirectoryRead = true;
+  std::size_t first = 1;
+  while (rtl::FindNext(entry) == 0) ++first;
+  rtl::FindClose(entry);
+  ASSERT_LT(first, 5002u);
   EXPECT_EQ(List("T:\\big\\*", rtl::faDirectory, TFindDetail::NameAndKind).size(), 5002u);
 }
 
