@@ -95,7 +95,8 @@ static std::optional<win32::TDrivePath> ListingPattern(const std::string& Path) 
 // The whole entry comes with every listed name on this host, so the detail asked for makes no
 // difference here.
 int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail) {
-  FindClose(F);
+  // Only dropped, not closed: F may be a copy of a record whose listing is still in use.
+  F.FindHandle.reset();
   F.FindData.reset();
   const std::optional<win32::TDrivePath> pattern = ListingPattern(Path);
   if (!pattern) return ERROR_INVALID_NAME;

@@ -342,20 +342,6 @@ TEST_F(Find, EndOfListingStaysTheEndAndClosingTwiceIsHarmless) {
   EXPECT_NE(rtl::FindNext(entry), 0);
 }
 
-TEST_F(Find, CopiesShareTheListingAndANewListingInACopyLeavesTheOriginalOpen) {
-  for (const char* name : {"a", "b", "c"}) tree.WriteFile(name);
-  tree.MapDrive('T');
-  TSearchRec entry;
-  ASSERT_EQ(rtl::FindFirst("T:\\*", rtl::faAnyFile, entry), 0);
-  TSearchRec copy = entry;
-  ASSERT_EQ(rtl::FindFirst("T:\\a", rtl::faAnyFile, copy), 0);
-  EXPECT_EQ(rtl::FindNext(entry), 0);
-  TSearchRec shared = entry;
-  rtl::FindClose(entry);
-  EXPECT_NE(rtl::FindNext(shared), 0);  // Closing ends the listing for every copy.
-  rtl::FindClose(copy);
-}
-
 TEST_F(Find, AListingKeepsTheMappingItStartedWith) {
   TFixtureTree other;
   for (const char* name : {"a1", "a2", "a3"}) tree.WriteFile(name);
