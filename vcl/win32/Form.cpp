@@ -1,5 +1,7 @@
 #include "vcl/Form.h"
 
+#include <map>
+
 #include "vcl/Application.h"
 #include "vcl/TabOrder.h"
 #include "vcl/win32/Peer.h"
@@ -101,17 +103,17 @@ void TForm::SetFont(const TFont& Value) {
     SendMessageA(WindowOf(*control), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
-// The dialog manager moves the focus in the order of the windows among their siblings.
+// The dialog manager moves the focus in the order of the windows among their siblings. The chain
+// leaves a parent for a panel's controls and comes back to it: each window goes after the last
+// one placed among its own siblings.
 void TForm::UpdateTabOrder() {
-  HWND previous = HWND_TOP;
-  HWND previousParent = nullptr;
+  std::map<HWND, HWND> lastAmongSiblings;
   for (TWinControl* control : TabChain(*this)) {
     HWND window = WindowOf(*control);
-    if (GetParent(window) != previousParent) previous = HWND_TOP;
-    SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const auto last = lastAmongSiblings.try_emplace(GetParent(window), HWND_TOP).first;
+    SetWindowPos(window, last->second, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowLongA(window, GWL_STYLE, GetWindowLongA(window, GWL_STYLE) | WS_TABSTOP);
-    previous = window;
-    previousParent = GetParent(window);
+    last->second = window;
   }
 }
 

@@ -1,0 +1,85 @@
+// The Win32 window's focus order, read back through the system's own dialog manager, which moves
+// the focus in the order of the windows among their siblings.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "finder/FinderForm.h"
+#include "rtl/win32/Windows.h"
+#include "vcl/Application.h"
+#include "vcl/Button.h"
+#include "vcl/Edit.h"
+#include "vcl/Panel.h"
+#include "vcl/win32/Peer.h"
+
+namespace {
+
+using Windows = std::vector<HWND>;
+
+HWND W(const vcl::TControl& Control) {
+  return vcl::WindowOf(Control);
+}
+
+// The windows that Tab visits from First until it comes back to First.
+Windows TabCycle(HWND Form, HWND First) {
+  Windows cycle{First};
+  for (HWND next = GetNextDlgTabItem(Form, First, FALSE); next != nullptr && next != First;
+       next = GetNextDlgTabItem(Form, next, FALSE)) {
+    cycle.push_back(next);
+    if (cycle.size() > 64) break;
+  }
+  return cycle;
+}
+
+template <class T>
+T* Add(vcl::TForm& Form, vcl::TWinControl& Parent, int TabOrder, int Left) {
+  auto* control = new T(&Form);
+  control->SetParent(&Parent);
+  control->SetBounds(Left, 10, 60, 20);
+  control->SetTabOrder(TabOrder);
+  return control;
+}
+
+TEST(Win32Focus, TabGoesOnAfterAPanelWithWhatFollowsIt) {
+  vcl::TForm form(nullptr);
+  form.SetClientSize(600, 200);
+  auto* a = Add<vcl::TButton>(form, form, 0, 10);
+  auto* first = Add<vcl::TPanel>(form, form, 1, 80);
+  auto* x = Add<vcl::TEdit>(form, *first, 0, 0);
+  auto* b = Add<vcl::TButton>(form, form, 2, 160);
+  auto* second = Add<vcl::TPanel>(form, form, 3, 240);
+  auto* y = Add<vcl::TEdit>(form, *second, 0, 0);
+  auto* c = Add<vcl::TButton>(form, form, 4, 320);
+  form.UpdateTabOrder();
+  form.Show();
+  EXPECT_EQ(GetNextDlgTabItem(W(form), nullptr, FALSE), W(*a));
+  EXPECT_EQ(TabCycle(W(form), W(*a)), (Windows{W(*a), W(*x), W(*b), W(*y), W(*c)}));
+}
+
+TEST(Win32Focus, FinderTabCycleLeavesOutTheSettingsWhileTheyAreOff) {
+  finder::TFindForm* form = nullptr;
+  vcl::Application->CreateForm(form);
+  form->Show();
+  const Windows always = {W(*form->ListBoxResults), W(*form->ButtonStart),
+                          W(*form->ButtonNarrow), W(*form->ButtonExit)};
+  Windows all = always;
+  for (const vcl::TControl* control :
+       std::vector<const vcl::TControl*>{form->EditDrives, form->EditMask, form->EditText,
+                                         form->CheckBoxCase, form->ListBoxPaths, form->EditPaths,
+                                         form->ListBoxFiles, form->EditFiles, form->ButtonAddFiles,
+                                         form->ButtonClearFiles, form->ButtonAddPaths,
+                                         form->ButtonClearPaths})
+    all.push_back(W(*control));
+  EXPECT_EQ(TabCycle(W(*form), W(*form->ListBoxResults)), all);
+  form->PanelConfig->SetEnabled(false);
+  EXPECT_EQ(TabCycle(W(*form), W(*form->ListBoxResults)), always);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  vcl::TApplication application(argv);
+  application.Initialize();
+  return RUN_ALL_TESTS();
+}
