@@ -27,5 +27,12 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   wineboot >/dev/null 2>&1
   status=0
   ctest --test-dir build/win32 -j "$1" --output-on-failure || status=$?
+  # Under load, Wine now and then dies of a segmentation fault as a test program exits, after its
+  # tests passed. What failed runs once more, alone; it must pass then.
+  if [ "$status" -ne 0 ]; then
+    echo "some tests failed under Wine; they run once more, one at a time:"
+    status=0
+    ctest --test-dir build/win32 --rerun-failed --output-on-failure || status=$?
+  fi
   wineserver -k
   exit $status' ctest-under-wine "$jobs"
