@@ -51,7 +51,9 @@ struct alignas(64) THandOver {
   // time, never a call.
   std::atomic<int> CallerProcessor{-1};
   bool MainSleeping = false;
-  bool WakeArmed = false;  // the hook has been called and its wake-up has not been served yet
+  // The hook has been called and its wake-up has not been served yet, or a serve runs that takes
+  // what comes (not while it runs a call).
+  bool WakeArmed = false;
 };
 
 struct TMainThreadState {
@@ -137,7 +139,12 @@ void Deliver(TMainThreadState& s, const TWakeUps& Wake) {
   if (Wake.Hook) (*Wake.Hook)();
 }
 
-void RunRequest(TSyncRequest& Request) {
+// Under Lock, once a call has run: the serve that ran it takes what comes next, as it did before.
+void RestoreWakeArmed(THandOver& q, bool ArmedBefore) {
+  q.WakeArmed = q.WakeArmed || ArmedBefore;
+}
+
+void RunRequest(TSyncRequest& Request, bool ArmedBefore) {
   NoteProcessor(State().ServingProcessor);
   try {
     (*Request.Method)();
@@ -147,6 +154,7 @@ void RunRequest(TSyncRequest& Request) {
   TMainThreadState& s = State();
   // Under the lock, so that a thread that ends (NotifyThreadEnded takes it) outlives this signal.
   std::lock_guard lock(s.Queue.Lock);
+  RestoreWakeArmed(s.Queue, ArmedBefore);
   Request.State.store(TSyncRequest::kDone, std::memory_order_release);
   Request.Wake->Signal();
 }
@@ -154,6 +162,7 @@ void RunRequest(TSyncRequest& Request) {
 bool RunNextCall() {
   TMainThreadState& s = State();
   TQueueEntry* next = nullptr;
+  bool armedBefore = false;
   {
     std::lock_guard lock(s.Queue.Lock);
     next = Dequeue(s.Queue);
@@ -161,12 +170,17 @@ bool RunNextCall() {
     if (!next->Posted)
       static_cast<TSyncRequest*>(next)->State.store(TSyncRequest::kRunning,
                                                     std::memory_order_relaxed);
+    // The call may wait in a loop of its own (a modal dialog), which this serve cannot take
+    // calls from: one that comes meanwhile must wake that loop.
+    armedBefore = std::exchange(s.Queue.WakeArmed, false);
   }
   if (!next->Posted) {
-    RunRequest(*static_cast<TSyncRequest*>(next));
+    RunRequest(*static_cast<TSyncRequest*>(next), armedBefore);
   } else {
     const std::unique_ptr<TPostedCall> posted(static_cast<TPostedCall*>(next));
     posted->Call();
+    std::lock_guard lock(s.Queue.Lock);
+    RestoreWakeArmed(s.Queue, armedBefore);
   }
   return true;
 }

@@ -178,6 +178,33 @@ TEST_P(TWakeHookLoop, ALoopDrivenOnlyByTheHookMissesNoCall) {
 // Serving with no time to spare, and with a short time to drain a burst.
 INSTANTIATE_TEST_SUITE_P(ServeTimeouts, TWakeHookLoop, testing::Values(0, 2000));
 
+// A handler that shows a modal dialog runs a loop of its own, which only the hook's events wake.
+TEST(MainThread, ALoopRunInsideACallIsWokenForCallsThatComeMeanwhile) {
+  constexpr int calls = 3;
+  TEventLoop loop;
+  THookGuard hook([&] { loop.Post(); });
+  int delivered = 0;
+  int deliveredWithin = -1;
+  bool outerDone = false;
+  TLambdaThread other([&](TLambdaThread& self) {
+    for (int i = 0; i < calls; ++i) self.Synchronize([&] { ++delivered; });
+  });
+  TLambdaThread outer([&](TLambdaThread& self) {
+    self.Synchronize([&] {
+      other.Resume();
+      while (delivered < calls && loop.HandleOne(std::chrono::milliseconds(2))) {
+      }
+      deliveredWithin = delivered;
+      outerDone = true;
+    });
+  });
+  outer.Resume();
+  while (!outerDone) ASSERT_TRUE(loop.HandleOne(std::chrono::milliseconds(2)));
+  outer.WaitFor();
+  other.WaitFor();
+  EXPECT_EQ(deliveredWithin, calls);
+}
+
 TEST(MainThread, TheHookIsCalledOnTheWorkerWhenACallBecomesPending) {
   std::thread::id hookedOn;
   TCounter wakeUps;

@@ -175,6 +175,29 @@ TEST(Application, ServesCallsWhileAModalDialogRuns) {
   EXPECT_EQ(served, kCalls);
 }
 
+// A handler that shows a dialog: another thread's calls get through while the dialog runs.
+TEST(Application, ServesCallsWhileADialogRunsInsideACall) {
+  QDialog dialog;
+  int served = 0;
+  TWorkerThread other([&](TWorkerThread& self) {
+    for (int i = 0; i < kCalls; ++i) self.Synchronize([&] { ++served; });
+    self.Synchronize([&] { dialog.accept(); });
+  });
+  int result = -1;
+  TWorkerThread handing([&](TWorkerThread& self) {
+    self.Synchronize([&] {
+      QTimer::singleShot(std::chrono::seconds(10), &dialog, &QDialog::reject);
+      other.Resume();
+      result = dialog.exec();
+    });
+  });
+  handing.Resume();
+  ASSERT_TRUE(RunUntil([&] { return handing.Finished(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(served, kCalls);
+  EXPECT_TRUE(RunUntil([&] { return other.Finished(); }));
+}
+
 TEST(Application, ClosingTheMainFormEndsRunWithExitCodeZero) {
   // The first form made is the main form for the rest of the program, also when this test
   // runs again in the same program.
