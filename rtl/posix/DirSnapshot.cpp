@@ -61,7 +61,7 @@ std::optional<int> TDirSnapshot::OpenBelowHeldParent(const TDrivePath& Directory
   THeldLevels& levels = *ThreadHeldLevels();
   std::lock_guard lock(levels.Lock);
   for (auto held = levels.Snapshots.rbegin(); held != levels.Snapshots.rend(); ++held) {
-    if ((*held)->FHostDirectory != parent) continue;
+    if ((*held)->FPath.Host != parent || (*held)->FPath.Root != Directory.Root) continue;
     // One component, never "." or "..", and no link followed: it stays below the parent, which is
     // within the drive. A link is left to the look-up from the drive's root, which resolves it
     // within the drive as a listing without a held parent would.
@@ -88,7 +88,7 @@ std::unique_ptr<TDirSnapshot> TDirSnapshot::Open(const TDrivePath& Directory, in
     return nullptr;
   }
   std::unique_ptr<TDirSnapshot> snapshot(new TDirSnapshot());
-  snapshot->FHostDirectory = Directory.Host;
+  snapshot->FPath = Directory;
   snapshot->FDescriptor = descriptor;
   snapshot->FDevice = status.st_dev;
   snapshot->FInode = status.st_ino;
@@ -134,7 +134,7 @@ unsigned char TDirSnapshot::Kind(std::size_t Index) {
 
 int TDirSnapshot::Descriptor() {
   if (FDescriptor >= 0) return FDescriptor;
-  const int descriptor = open(FHostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int descriptor = open(FPath.Host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return -1;
   struct stat status {};
   if (fstat(descriptor, &status) != 0 || status.st_dev != FDevice || status.st_ino != FInode) {
@@ -150,7 +150,7 @@ bool TDirSnapshot::Unchanged() const {
   struct stat status {};
   // The open directory is the one that was read; by its path another may stand there now.
   const int looked =
-      FDescriptor >= 0 ? fstat(FDescriptor, &status) : stat(FHostDirectory.c_str(), &status);
+      FDescriptor >= 0 ? fstat(FDescriptor, &status) : stat(FPath.Host.c_str(), &status);
   return looked == 0 && status.st_dev == FDevice && status.st_ino == FInode &&
          SameTime(status.st_mtim, FModified) && SameTime(status.st_ctim, FChanged);
 }
@@ -221,9 +221,9 @@ void KeepForNextListing(std::unique_ptr<TDirSnapshot> Snapshot) {
   Kept = std::move(Snapshot);
 }
 
-std::unique_ptr<TDirSnapshot> TakeKept(const std::string& HostDirectory) {
+std::unique_ptr<TDirSnapshot> TakeKept(const TDrivePath& Directory) {
   std::unique_ptr<TDirSnapshot> kept = std::move(Kept);
-  if (!kept || kept->HostDirectory() != HostDirectory || !kept->Unchanged()) return nullptr;
+  if (!kept || !kept->Lists(Directory) || !kept->Unchanged()) return nullptr;
   return kept;
 }
 

@@ -1,10 +1,10 @@
 // One directory's entries (name and kind) as the kernel lists them, read once, lazily, and kept
 // compact. The walk lists each directory twice back to back, first by its mask and then for its
 // subdirectories: a listing that read the whole directory leaves its snapshot on its thread, and
-// the thread's very next listing, if it is of the same path and the directory that was read has
-// not been changed since (same modification and change times, and it had not changed just before
-// it was read), takes it instead of reading again. "." and ".." always come first, whatever order
-// the kernel gives them in.
+// the thread's very next listing, if it is of the same path on the same drive and the directory
+// that was read has not been changed since (same modification and change times, and it had not
+// changed just before it was read), takes it instead of reading again. "." and ".." always come
+// first, whatever order the kernel gives them in.
 #pragma once
 
 #include <sys/types.h>
@@ -55,7 +55,11 @@ class TDirSnapshot {
   void HoldForSubdirectories();
   bool HeldForSubdirectories() const { return FHeldBy != nullptr; }
 
-  const std::string& HostDirectory() const { return FHostDirectory; }
+  const std::string& HostDirectory() const { return FPath.Host; }
+  // Of that path on that drive: two drives may resolve one host path to different directories.
+  bool Lists(const TDrivePath& Directory) const {
+    return FPath.Host == Directory.Host && FPath.Root == Directory.Root;
+  }
   // False when the directory has been replaced or its entries may have changed since it was
   // opened.
   bool Unchanged() const;
@@ -75,7 +79,7 @@ class TDirSnapshot {
   void Add(std::string_view Name, unsigned char Kind);
   void ReadChunk();
 
-  std::string FHostDirectory;
+  TDrivePath FPath;
   int FDescriptor = -1;
   dev_t FDevice = 0;
   ino_t FInode = 0;
@@ -100,7 +104,7 @@ constexpr std::size_t HeldLevels = 16;
 // descriptor, so that telling whether the directory changed meanwhile needs no look-up by path;
 // the next listing ends it either way.
 void KeepForNextListing(std::unique_ptr<TDirSnapshot> Snapshot);
-// The kept snapshot if it is of HostDirectory, unchanged since; every call ends what was kept.
-std::unique_ptr<TDirSnapshot> TakeKept(const std::string& HostDirectory);
+// The kept snapshot if it is of Directory, unchanged since; every call ends what was kept.
+std::unique_ptr<TDirSnapshot> TakeKept(const TDrivePath& Directory);
 
 }  // namespace rtl::posix

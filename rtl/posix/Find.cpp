@@ -132,7 +132,7 @@ int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail Deta
   if (!directory) return ENOENT;
   if (directory->Host.size() + 1 + mask.size() + 1 > MaxPathLength) return ENAMETOOLONG;
 
-  std::unique_ptr<posix::TDirSnapshot> snapshot = posix::TakeKept(directory->Host);
+  std::unique_ptr<posix::TDirSnapshot> snapshot = posix::TakeKept(*directory);
   int error = 0;
   if (!snapshot) snapshot = posix::TDirSnapshot::Open(*directory, error);
   if (!snapshot) return error;

@@ -229,6 +229,30 @@ TEST_F(FindCost, ListingCutShortByAFailedReadIsNotTakenForTheWholeDirectory) {
   EXPECT_EQ(List("T:\\big\\*", rtl::faDirectory, TFindDetail::NameAndKind).size(), 5002u);
 }
 
+// A link with an absolute target leads, on each drive, to that path below the drive's own
+// directory: one host path, two directories. Neither the kept listing nor one held open for the
+// subdirectories may stand in for the other drive's.
+TEST_F(FindCost, AListingOfTheSameHostPathOnAnotherDriveIsReadThroughThatDrive) {
+  tree.WriteFile("target/sub/on-H");
+  tree.WriteFile("d" + tree.Root() + "/target/sub/on-D");
+  tree.Symlink(tree.Root() + "/target", "d/lnk");
+  tree.SetOldTime("target/sub");
+  tree.MapDrive('D', "d");
+  rtl::MapDrive('H', "/");
+  std::string onH = "H:" + tree.Root() + "\\d\\lnk";
+  std::replace(onH.begin(), onH.end(), '/', '\\');
+  const Names viaD = {".", "..", "on-D"};
+
+  EXPECT_EQ(List(onH + "\\sub\\*", rtl::faAnyFile, TFindDetail::Full), (Names{".", "..", "on-H"}));
+  EXPECT_EQ(List("D:\\lnk\\sub\\*", rtl::faDirectory, TFindDetail::NameAndKind), viaD);
+
+  TSearchRec held;
+  EXPECT_EQ(rtl::FindFirst(onH + "\\*", rtl::faDirectory, held, TFindDetail::NameAndKind), 0);
+  EXPECT_EQ(List("D:\\lnk\\sub\\*", rtl::faAnyFile, TFindDetail::Full), viaD);
+  rtl::FindClose(held);
+  rtl::UnmapDrive('H');
+}
+
 TEST_F(FindCost, DescriptorsHeldStayBoundedHoweverDeepTheWalk) {
   std::string path = "d";
   for (int depth = 0; depth < 40; ++depth) path += "/n";
