@@ -11,6 +11,12 @@
 
 namespace rtl::posix {
 
+namespace {
+
+constexpr int MaxAttempts = 16;
+
+}  // namespace
+
 int OpenInDrive(const TDrivePath& Path, int Flags) {
   if (Path.Host.size() + 1 > MaxPathLength) {
     errno = ENAMETOOLONG;
@@ -26,7 +32,13 @@ int OpenInDrive(const TDrivePath& Path, int Flags) {
   open_how how{};
   how.flags = static_cast<unsigned>(Flags) | O_CLOEXEC;
   how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
-  int descriptor = static_cast<int>(syscall(SYS_openat2, root, relative, &how, sizeof(how)));
+  // A ".." is refused while a rename anywhere in the system might let it climb out; the kernel
+  // asks to be tried again then. Not for ever: renames without end would hold the walk.
+  int descriptor = -1;
+  for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
+    descriptor = static_cast<int>(syscall(SYS_openat2, root, relative, &how, sizeof(how)));
+    if (descriptor >= 0 || errno != EAGAIN) break;
+  }
   // Kernels before 5.6 cannot keep a path within a directory.
   if (descriptor < 0 && errno == ENOSYS) descriptor = openat(root, relative, Flags | O_CLOEXEC);
   const int error = errno;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "FixtureTree.h"
 #include "rtl/SearchRec.h"
@@ -52,6 +54,31 @@ TEST_F(FileReader, ReadsARegularFileByOffset) {
   reader.Close();
   EXPECT_FALSE(reader.IsOpen());
   EXPECT_EQ(reader.ReadAt(0, buffer, 4), 0u);
+}
+
+// The kernel refuses a ".." now and then while files are renamed elsewhere; a typed path whose
+// link climbs must open all the same, as listings and files opened by path do.
+TEST_F(FileReader, APathThroughAClimbingLinkOpensWhileOtherFilesAreRenamed) {
+  tree.WriteFile("real/file.txt", "text");
+  tree.MkDirs("a/b");
+  tree.Symlink("../../real", "a/b/link");
+  tree.WriteFile("other/x");
+  std::atomic<bool> done{false};
+  std::thread renamer([&] {
+    const std::string x = tree.HostPath("other/x"), y = tree.HostPath("other/y");
+    while (!done.load()) {
+      std::rename(x.c_str(), y.c_str());
+      std::rename(y.c_str(), x.c_str());
+    }
+  });
+  int failed = 0;
+  for (int i = 0; i < 20000; ++i) {
+    rtl::TFileReader opened;
+    if (!opened.Open("T:\\a\\b\\link\\file.txt")) ++failed;
+  }
+  done = true;
+  renamer.join();
+  EXPECT_EQ(failed, 0);
 }
 
 TEST_F(FileReader, AListedEntryIsOpenedInTheDirectoryThatWasListed) {
