@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 
 #include "rtl/posix/EntryDetails.h"
@@ -22,16 +23,19 @@ namespace {
 // read may fail or stop short, and the file is then read the usual way.
 constexpr int OpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
 
-// Each file takes four linked requests: open into a direct descriptor; read from the start; read
-// on from where that stopped, which finds nothing only at the end of the file (a read that stops
-// short says no more than that the rest was not cached); close. Once opened, the file is closed
-// whatever the reads meet: a short read would otherwise cancel the rest of a plain link.
-enum TStep : uint64_t { Opening, Reading, Probing, Closing };
-constexpr uint64_t Steps = 4;
+// Each file takes five linked requests: open into a direct descriptor; a check that it is no FIFO
+// (a FIFO that took a listed file's place gives its writer's data to whoever reads it, so it must
+// not be read at all: advice on how the file will be read is refused for a FIFO, and for nothing
+// else); read from the start; read on from where that stopped, which finds nothing only at the end
+// of the file (a read that stops short says no more than that the rest was not cached); close.
+// Once checked, the file is closed whatever the reads meet: a short read would otherwise cancel
+// the rest of a plain link. What the open or the check refuses cancels the rest of its chain.
+enum TStep : uint64_t { Opening, Checking, Reading, Probing, Closing };
+constexpr uint64_t Steps = 5;
 // Reads at the file's own position, which each read moves on.
 constexpr uint64_t AtPosition = ~uint64_t{0};
 // A batch still under way after this waits for something other than a page cache or a disk: a
-// FIFO that a writer holds open, which took a listed file's place after the listing. What is
+// device that took a listed file's place after the listing, or a file system that hangs. What is
 // left is cancelled, and those files are read the usual way, which refuses what is not a regular
 // file; a disk this slow loses no more than the batch.
 constexpr std::chrono::milliseconds CancelAfter{1000};
@@ -49,7 +53,24 @@ struct TFileBatch::TState {
   std::array<char, Capacity> Beyond{};
   std::array<int32_t, Capacity> Read{};
   std::array<int32_t, Capacity> Probed{};
+  std::array<bool, Capacity> Opened{};
+  std::array<int32_t, Capacity> Closed{};
   std::size_t Fetched = 0;
+
+  // A file that the check refused is still open in its direct descriptor, its close cancelled
+  // with the rest of its chain. Rare: a FIFO in a listed file's place.
+  void CloseRefused() {
+    bool any = false;
+    for (std::size_t file = 0; file < Fetched; ++file) {
+      if (!Opened[file] || Closed[file] != -ECANCELED) continue;
+      io_uring_sqe* close = Ring.Queue();
+      close->opcode = IORING_OP_CLOSE;
+      close->file_index = static_cast<unsigned>(file) + 1;
+      close->user_data = Tag(file, Closing);
+      any = true;
+    }
+    if (any) Ring.SubmitAndWait([](uint64_t, int32_t) {}, CancelAfter);
+  }
 };
 
 TFileBatch::TFileBatch() : FState(std::make_unique<TState>()) {
@@ -64,6 +85,8 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
   state.Fetched = std::min(Entries.size(), Capacity);
   state.Read.fill(-1);
   state.Probed.fill(-1);
+  state.Opened.fill(false);
+  state.Closed.fill(0);
   for (std::size_t file = 0; file < state.Fetched; ++file) {
     // Only what the listing saw as a regular file: a FIFO that a writer holds open would keep the
     // read waiting, and would lose to it what it reads. TFileReader refuses the rest.
@@ -73,6 +96,7 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
     const auto slot = static_cast<unsigned>(file);
     // The ring has room for every step of Capacity files, so none of these is refused.
     io_uring_sqe* open = state.Ring.Queue();
+    io_uring_sqe* check = state.Ring.Queue();
     io_uring_sqe* read = state.Ring.Queue();
     io_uring_sqe* probe = state.Ring.Queue();
     io_uring_sqe* close = state.Ring.Queue();
@@ -83,6 +107,11 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
     open->file_index = slot + 1;
     open->flags = IOSQE_IO_LINK;
     open->user_data = Tag(file, Opening);
+    check->opcode = IORING_OP_FADVISE;
+    check->fd = static_cast<int>(slot);
+    check->flags = IOSQE_FIXED_FILE | IOSQE_IO_LINK;
+    check->fadvise_advice = POSIX_FADV_NORMAL;
+    check->user_data = Tag(file, Checking);
     read->opcode = IORING_OP_READ;
     read->fd = static_cast<int>(slot);
     read->flags = IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
@@ -105,10 +134,16 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
       [&state](uint64_t UserData, int32_t Result) {
         if (UserData % Steps == Reading) state.Read[UserData / Steps] = Result;
         if (UserData % Steps == Probing) state.Probed[UserData / Steps] = Result;
+        if (UserData % Steps == Opening) state.Opened[UserData / Steps] = Result >= 0;
+        if (UserData % Steps == Closing) state.Closed[UserData / Steps] = Result;
       },
       CancelAfter);
   // The buffers stay: the kernel may still be filling them.
-  if (!submitted) state.Fetched = 0;
+  if (!submitted) {
+    state.Fetched = 0;
+    return;
+  }
+  state.CloseRefused();
 }
 
 std::optional<std::string_view> TFileBatch::Whole(std::size_t Index) const {

@@ -149,13 +149,19 @@ TEST_F(FileBatch, EntriesChangedSinceTheListingAreNotFollowedWaitedForOrReadAsFi
   tree.Symlink(tree.HostPath("elsewhere"), "dir/link");
   tree.Fifo("dir/fifo");
   tree.MkDirs("dir/dir");
+  // As a daemon holds its control pipe: whatever reads it takes the data away from its reader.
+  const int writer = ::open(tree.HostPath("dir/fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string waiting = "for the pipe's own reader";
+  ASSERT_EQ(::write(writer, waiting.data(), waiting.size()), static_cast<ssize_t>(waiting.size()));
 
-  std::map<std::string, std::string> fetched = Fetched();
-  // Opened without blocking, a FIFO without a writer reads as empty at once (a batch that waited
-  // on it would be cancelled and fetch nothing); that it is no file shows when a hit is looked up.
-  EXPECT_EQ(fetched,
+  EXPECT_EQ(Fetched(),
             (std::map<std::string, std::string>{
-                {"kept", "listed"}, {"gone", "-"}, {"link", "-"}, {"fifo", ""}, {"dir", "-"}}));
+                {"kept", "listed"}, {"gone", "-"}, {"link", "-"}, {"fifo", "-"}, {"dir", "-"}}));
+  EXPECT_EQ(FilesHeldByRings(), std::vector<std::string>{});
+  std::string left(waiting.size() + 1, '\0');
+  EXPECT_EQ(::read(writer, left.data(), left.size()), static_cast<ssize_t>(waiting.size()));
+  ::close(writer);
   for (rtl::TSearchRec& entry : entries)
     EXPECT_EQ(Batch::LookUp(entry), entry.Name == "kept") << entry.Name;
 }
