@@ -41,7 +41,11 @@ void TFindThread::SearchQueued() {
 
 bool TFindThread::SearchFetched(std::string_view bytes) {
   // Looked up only for a hit: the record reports what the file is now, as an opened file's does.
-  if (!FScanner->Contains(bytes) || !rtl::TFileBatch::LookUp(FFileInfo)) return false;
+  // A file whose size is below the text's is not searched, whatever reading it gives (a virtual
+  // file system's files report 0 bytes), just as when it is read the usual way.
+  if (!FScanner->Contains(bytes) || !rtl::TFileBatch::LookUp(FFileInfo) ||
+      FFileInfo.FullSize() < FTextLen)
+    return false;
   DoFileFound();
   return true;
 }

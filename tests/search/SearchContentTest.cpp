@@ -24,6 +24,7 @@
 #include "OpenWatch.h"
 #include "SearchFixture.h"
 #include "SearchRecorder.h"
+#include "rtl/Drives.h"
 #include "rtl/FileBatch.h"
 #include "rtl/FileReader.h"
 #include "rtl/MainThread.h"
@@ -355,6 +356,20 @@ TEST_F(ContentSearch, AFileThatCannotBeOpenedIsNeverReported) {
   const TAsNobody nobody;
   ASSERT_TRUE(nobody.Unprivileged());
   EXPECT_EQ(Found("secret", true), Lines({"T:\\open.txt"}));
+}
+
+// The kernel's own files report 0 bytes and read as text; the size decides, as it does for every
+// file, whether it is searched at all.
+TEST_F(ContentSearch, AFileWhoseSizeIsBelowTheTextsIsNotSearchedWhateverReadingItGives) {
+  const std::string kernel = "/proc/sys/kernel";
+  struct stat info {};
+  if (::stat((kernel + "/ostype").c_str(), &info) != 0 || info.st_size != 0)
+    GTEST_SKIP() << "no kernel files here that report 0 bytes";
+  rtl::MapDrive('P', kernel);
+  find.SetDrives("P");
+  find.SetFileMask("ostype");
+  EXPECT_EQ(Found("Linux", true), Lines{});
+  rtl::UnmapDrive('P');
 }
 
 TEST_F(ContentSearch, FilesOf2GiBAndMoreAreSearchedWhole) {
