@@ -98,7 +98,7 @@ std::unique_ptr<TDirSnapshot> TDirSnapshot::Open(const TDrivePath& Directory, in
   snapshot->FSettled = clock_gettime(CLOCK_REALTIME, &now) == 0 &&
                        status.st_mtim.tv_sec < now.tv_sec - SettledAfterSeconds;
   snapshot->FMounts = CurrentVirtualMounts();
-  snapshot->FMountNames = snapshot->FMounts->NamesIn(status.st_dev, status.st_ino);
+  snapshot->FMountPoints = snapshot->FMounts->PointsIn(status.st_dev, status.st_ino);
   snapshot->Add(".", DT_DIR);
   snapshot->Add("..", DT_DIR);
   return snapshot;
@@ -183,8 +183,7 @@ void TDirSnapshot::HoldForSubdirectories() {
 
 void TDirSnapshot::Add(std::string_view Name, unsigned char Kind) {
   if (Kind == DT_UNKNOWN) FAnyUnknownKind = true;
-  const bool mount = FMountNames != nullptr && std::find(FMountNames->begin(), FMountNames->end(),
-                                                         Name) != FMountNames->end();
+  const bool mount = IsMountPoint(Name);
   // The kernel's record of an entry, name included, is at most as long as its length field holds.
   static_assert(std::numeric_limits<decltype(TEntry::NameLength)>::max() >=
                 std::numeric_limits<decltype(dirent64::d_reclen)>::max());
@@ -192,6 +191,18 @@ void TDirSnapshot::Add(std::string_view Name, unsigned char Kind) {
       {static_cast<uint32_t>(FNames.size()), static_cast<uint16_t>(Name.size()), Kind, mount});
   FNames.append(Name);
   FNames += '\0';
+}
+
+bool TDirSnapshot::IsMountPoint(std::string_view Name) const {
+  if (FMountPoints == nullptr) return false;
+  for (const TMountPoint& point : *FMountPoints) {
+    if (point.Name != Name) continue;
+    // What cannot be looked up is taken for the mount point: better passed over than wandered into.
+    struct stat status {};
+    return FDescriptor < 0 || !LookUpInDirectory(FDescriptor, std::string(Name).c_str(), status) ||
+           status.st_dev == point.Device;
+  }
+  return false;
 }
 
 void TDirSnapshot::ReadChunk() {

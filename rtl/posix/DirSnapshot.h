@@ -77,6 +77,7 @@ class TDirSnapshot {
   // A descriptor (or -1 with errno) when a listing of the parent is held; else nothing.
   static std::optional<int> OpenBelowHeldParent(const TDrivePath& Directory);
   void Add(std::string_view Name, unsigned char Kind);
+  bool IsMountPoint(std::string_view Name) const;
   void ReadChunk();
 
   TDrivePath FPath;
@@ -94,7 +95,7 @@ class TDirSnapshot {
   std::vector<TEntry> FEntries;
   std::shared_ptr<struct THeldLevels> FHeldBy;  // Set while held for subdirectories.
   std::shared_ptr<const TVirtualMounts> FMounts;
-  const std::vector<std::string>* FMountNames = nullptr;  // Within FMounts.
+  const std::vector<TMountPoint>* FMountPoints = nullptr;  // Within FMounts.
 };
 
 // How many listings a thread holds open for their subdirectories at most, whatever the depth.

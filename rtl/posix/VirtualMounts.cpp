@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,9 +48,19 @@ std::string Unescape(std::string_view Text) {
 struct TMount {
   long Id = 0;
   long Parent = 0;
+  dev_t Device = 0;
   std::string Point;
   bool Virtual = false;
 };
+
+// "major:minor", as the table gives a mount's device.
+dev_t ParseDevice(const std::string& Text) {
+  unsigned major = 0, minor = 0;
+  char colon = 0;
+  std::istringstream fields(Text);
+  fields >> major >> colon >> minor;
+  return makedev(major, minor);
+}
 
 std::vector<TMount> ParseLines(const std::string& MountInfo) {
   std::vector<TMount> mounts;
@@ -64,6 +75,7 @@ std::vector<TMount> ParseLines(const std::string& MountInfo) {
     }
     std::string type;
     if (!(fields >> type)) continue;
+    mount.Device = ParseDevice(device);
     mount.Point = Unescape(point);
     mount.Virtual = IsVirtualType(type);
     mounts.push_back(std::move(mount));
@@ -105,9 +117,9 @@ class TMountWatch {
 
 }  // namespace
 
-const std::vector<std::string>* TVirtualMounts::NamesIn(dev_t Device, ino_t Inode) const {
+const std::vector<TMountPoint>* TVirtualMounts::PointsIn(dev_t Device, ino_t Inode) const {
   for (const TDirectory& directory : FDirectories)
-    if (directory.Device == Device && directory.Inode == Inode) return &directory.Names;
+    if (directory.Device == Device && directory.Inode == Inode) return &directory.Points;
   return nullptr;
 }
 
@@ -131,7 +143,7 @@ TVirtualMounts TVirtualMounts::Parse(const std::string& MountInfo) {
       result.FDirectories.push_back({status.st_dev, status.st_ino, {}});
       found = result.FDirectories.end() - 1;
     }
-    found->Names.push_back(mount.Point.substr(slash + 1));
+    found->Points.push_back({mount.Point.substr(slash + 1), mount.Device});
   }
   return result;
 }

@@ -11,10 +11,17 @@
 
 namespace rtl::posix {
 
+struct TMountPoint {
+  std::string Name;
+  dev_t Device;  // That of the file system mounted there.
+};
+
 class TVirtualMounts {
  public:
-  // The names of the virtual mount points in the directory of that device and inode, or nothing.
-  const std::vector<std::string>* NamesIn(dev_t Device, ino_t Inode) const;
+  // The virtual mount points in the directory of that device and inode, or nothing. An entry of
+  // such a name is the mount point only where it shows the mounted device: the directory may be
+  // bound elsewhere without what is mounted below it, or another file system mounted over it.
+  const std::vector<TMountPoint>* PointsIn(dev_t Device, ino_t Inode) const;
 
   // Builds the set from the text of a mountinfo file; parent directories are looked up by stat.
   static TVirtualMounts Parse(const std::string& MountInfo);
@@ -23,7 +30,7 @@ class TVirtualMounts {
   struct TDirectory {
     dev_t Device;
     ino_t Inode;
-    std::vector<std::string> Names;
+    std::vector<TMountPoint> Points;
   };
   std::vector<TDirectory> FDirectories;
 };

@@ -7,10 +7,12 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,12 +26,17 @@ using rtl::posix::TVirtualMounts;
 using testing_support::TFixtureTree;
 using Names = std::vector<std::string>;
 
-Names NamesIn(const TVirtualMounts& Mounts, const std::string& Directory) {
+// Each mount point in Directory as its name and the device mounted there.
+Names PointsIn(const TVirtualMounts& Mounts, const std::string& Directory) {
   struct stat status {};
   if (stat(Directory.c_str(), &status) != 0) return {"(no such directory)"};
-  const std::vector<std::string>* names = Mounts.NamesIn(status.st_dev, status.st_ino);
-  if (names == nullptr) return {};
-  Names sorted(*names);
+  const std::vector<rtl::posix::TMountPoint>* points =
+      Mounts.PointsIn(status.st_dev, status.st_ino);
+  if (points == nullptr) return {};
+  Names sorted;
+  for (const auto& point : *points)
+    sorted.push_back(point.Name + " " + std::to_string(major(point.Device)) + ":" +
+                     std::to_string(minor(point.Device)));
   std::sort(sorted.begin(), sorted.end());
   return sorted;
 }
@@ -70,41 +77,85 @@ TEST(VirtualMounts, TopmostMountAtEachPointDecides) {
       "11 1 0:11 / /proc/virtual-root rw\n"
       "not a mount line at all\n";
   const TVirtualMounts mounts = TVirtualMounts::Parse(table);
-  EXPECT_EQ(NamesIn(mounts, p), (Names{"proc", "under", "with space"}));
-  EXPECT_EQ(NamesIn(mounts, p + "/q"), (Names{"deeper"}));
-  EXPECT_EQ(NamesIn(mounts, tree.Root()), (Names{}));
+  EXPECT_EQ(PointsIn(mounts, p), (Names{"proc 0:2", "under 0:6", "with space 0:7"}));
+  EXPECT_EQ(PointsIn(mounts, p + "/q"), (Names{"deeper 0:9"}));
+  EXPECT_EQ(PointsIn(mounts, tree.Root()), (Names{}));
 }
 
-TEST(VirtualMounts, ChangeOfTheMountTableShowsInTheNextListing) {
-  TFixtureTree tree;
-  chmod(tree.Root().c_str(), 0755);
-  tree.MkDirs("m");
-  tree.MapDrive('T');
-  const std::string point = tree.HostPath("m");
-  const auto attributesOfM = [] {
-    rtl::TSearchRec entry;
-    const int attributes = rtl::FindFirst("T:\\m", rtl::faAnyFile, entry) == 0 ? entry.Attr : -1;
-    rtl::FindClose(entry);
-    return attributes & ~rtl::faReadOnly;
-  };
+// Runs Body in a child process with a mount namespace of its own and gives its exit code; 77 when
+// no such namespace can be made here, or Body cannot make the mounts it needs.
+int InOwnMountNamespace(const std::function<int()>& Body) {
   const pid_t child = fork();
   if (child == 0) {
     if (unshare(CLONE_NEWNS) != 0 ||
         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       _exit(77);
-    if (attributesOfM() != rtl::faDirectory) _exit(1);
-    if (mount("proc", point.c_str(), "proc", 0, nullptr) != 0 &&
-        mount("mqueue", point.c_str(), "mqueue", 0, nullptr) != 0)
-      _exit(77);
-    if (attributesOfM() != (rtl::faDirectory | rtl::faSysFile)) _exit(2);
-    if (umount(point.c_str()) != 0) _exit(3);
-    _exit(attributesOfM() == rtl::faDirectory ? 0 : 4);
+    _exit(Body());
   }
   int status = 0;
   waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no right to make a mount namespace here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A file system that holds no files of its own, mounted on Point.
+bool MountVirtual(const std::string& Point) {
+  return mount("proc", Point.c_str(), "proc", 0, nullptr) == 0 ||
+         mount("mqueue", Point.c_str(), "mqueue", 0, nullptr) == 0;
+}
+
+// The attributes that the listing of Directory on drive T gives Name, read-only aside; -1 when
+// it does not list it.
+int AttributesIn(const std::string& Directory, const std::string& Name) {
+  rtl::TSearchRec entry;
+  int attributes = -1;
+  if (rtl::FindFirst("T:\\" + Directory + "\\" + Name, rtl::faAnyFile, entry) == 0)
+    attributes = entry.Attr & ~rtl::faReadOnly;
+  rtl::FindClose(entry);
+  return attributes;
+}
+
+TEST(VirtualMounts, ChangeOfTheMountTableShowsInTheNextListing) {
+  TFixtureTree tree;
+  chmod(tree.Root().c_str(), 0755);
+  tree.MkDirs("d/m");
+  tree.MapDrive('T');
+  const int code = InOwnMountNamespace([&] {
+    if (AttributesIn("d", "m") != rtl::faDirectory) return 1;
+    if (!MountVirtual(tree.HostPath("d/m"))) return 77;
+    if (AttributesIn("d", "m") != (rtl::faDirectory | rtl::faSysFile)) return 2;
+    if (umount(tree.HostPath("d/m").c_str()) != 0) return 3;
+    return AttributesIn("d", "m") == rtl::faDirectory ? 0 : 4;
+  });
+  if (code == 77) GTEST_SKIP() << "no right to make a mount namespace here";
+  EXPECT_EQ(code, 0);
+}
+
+// The table names the point by its path; what stands under that name elsewhere is no mount point.
+TEST(VirtualMounts, OnlyWhereTheMountedFileSystemShowsIsTheEntryASystemEntry) {
+  TFixtureTree tree;
+  chmod(tree.Root().c_str(), 0755);
+  tree.WriteFile("a/proc/kept.txt");
+  tree.MkDirs("bound");
+  tree.MkDirs("over/proc");
+  tree.MapDrive('T');
+  const int code = InOwnMountNamespace([&] {
+    // A bind mount of a directory does not take along what is mounted below it.
+    if (!MountVirtual(tree.HostPath("a/proc")) ||
+        mount(tree.HostPath("a").c_str(), tree.HostPath("bound").c_str(), nullptr, MS_BIND,
+              nullptr) != 0)
+      return 77;
+    // A file system mounted over a directory hides what was mounted below it.
+    if (!MountVirtual(tree.HostPath("over/proc")) ||
+        mount("tmpfs", tree.HostPath("over").c_str(), "tmpfs", 0, nullptr) != 0)
+      return 77;
+    if (mkdir(tree.HostPath("over/proc").c_str(), 0755) != 0) return 1;
+    if (AttributesIn("a", "proc") != (rtl::faDirectory | rtl::faSysFile)) return 2;
+    if (AttributesIn("bound", "proc") != rtl::faDirectory) return 3;
+    if (AttributesIn("over", "proc") != rtl::faDirectory) return 4;
+    return 0;
+  });
+  if (code == 77) GTEST_SKIP() << "no right to make mounts here";
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace
