@@ -39,8 +39,10 @@ int OpenInDrive(const TDrivePath& Path, int Flags) {
     descriptor = static_cast<int>(syscall(SYS_openat2, root, relative, &how, sizeof(how)));
     if (descriptor >= 0 || errno != EAGAIN) break;
   }
-  // Kernels before 5.6 cannot keep a path within a directory.
-  if (descriptor < 0 && errno == ENOSYS) descriptor = openat(root, relative, Flags | O_CLOEXEC);
+  // Kernels before 5.6 cannot keep a path within a directory, and container profiles written
+  // before then refuse the call with EPERM: a search there would find nothing at all.
+  if (descriptor < 0 && (errno == ENOSYS || errno == EPERM))
+    descriptor = openat(root, relative, Flags | O_CLOEXEC);
   const int error = errno;
   close(root);
   errno = error;

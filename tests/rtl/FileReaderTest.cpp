@@ -2,21 +2,28 @@
 #include "rtl/FileReader.h"
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +86,38 @@ TEST_F(FileReader, APathThroughAClimbingLinkOpensWhileOtherFilesAreRenamed) {
   done = true;
   renamer.join();
   EXPECT_EQ(failed, 0);
+}
+
+// Where the host refuses the call that keeps a path within the drive (an old kernel does not have
+// it; an old container profile bars it), files are still opened and listed.
+TEST_F(FileReader, OpensAndListsWhereTheHostRefusesTheContainedOpen) {
+  tree.WriteFile("dir/data.txt", "text");
+  for (const int refusal : {ENOSYS, EPERM}) {
+    SCOPED_TRACE(refusal);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      sock_filter filter[] = {
+          BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+          BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+          BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(refusal)),
+          BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW)};
+      sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+      if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        ::_exit(77);
+      rtl::TFileReader opened;
+      if (!opened.Open("T:\\dir\\data.txt")) ::_exit(1);
+      rtl::TSearchRec entry;
+      if (rtl::FindFirst("T:\\dir\\*.txt", rtl::faAnyFile, entry) != 0) ::_exit(2);
+      rtl::FindClose(entry);
+      ::_exit(entry.Name == "data.txt" ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no system call filters here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 TEST_F(FileReader, AListedEntryIsOpenedInTheDirectoryThatWasListed) {
