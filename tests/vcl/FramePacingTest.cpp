@@ -123,14 +123,18 @@ TEST_F(FramePacing, ALabelThatStartsToSizeItselfTakesItsPendingCaptionAtOnce) {
 
 TEST_F(FramePacing, AFormPaintsAtMostOnceAFrameAndPaintsTheLastChange) {
   const TPaintCounter paints(vcl::WidgetOf(*button));
-  const int changes =
-      ChangeEveryRound([&](int Index) { button->SetCaption("Press " + std::to_string(Index)); });
+  // The paints made before the last change: the round after it may already paint it.
+  int paintedBeforeLastChange = 0;
+  const int changes = ChangeEveryRound([&](int Index) {
+    button->SetCaption("Press " + std::to_string(Index));
+    paintedBeforeLastChange = paints.Count();
+  });
   ASSERT_GT(changes, 2 * FramesAllowed()) << "too few rounds to tell pacing from none";
   const int paintedWhileChanging = paints.Count();
   EXPECT_GE(paintedWhileChanging, 1);
   EXPECT_LE(paintedWhileChanging, FramesAllowed()) << "of " << changes << " changes";
 
-  EXPECT_TRUE(RunUntil([&] { return paints.Count() > paintedWhileChanging; }, 1s))
+  EXPECT_TRUE(RunUntil([&] { return paints.Count() > paintedBeforeLastChange; }, 1s))
       << "the last change was never painted";
   // Once caught up, a single change far from the last paint is painted too.
   RunFor(2 * kFrame);
