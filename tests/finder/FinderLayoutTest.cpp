@@ -149,4 +149,37 @@ TEST_F(FindFormLook, TabVisitsTheUsableControlsInTabOrderThePanelLast) {
                                       "ButtonClearPaths", "ListBoxResults"}));
 }
 
+// Space and Enter press the focused button. The buttons that turn themselves off when pressed
+// leave the focus with the window, so that the same key pressed again presses nothing (it would
+// else press whichever button the focus moved on to: Exit after Pause, Narrow after Start) until
+// Tab moves the focus on.
+TEST_F(FindFormLook, KeysPressTheFocusedButtonAndNothingOnceItHasTurnedItselfOff) {
+  QWidget* window = vcl::WidgetOf(*form);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  form->EditDrives->SetText("");  // A search that walks nothing, still under way until served.
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+    SCOPED_TRACE(key == Qt::Key_Space ? "Space" : "Enter");
+    const struct {
+      vcl::TButton* Button;
+      const char* State;
+    } presses[] = {{form->ButtonStart, "searching"},
+                   {form->ButtonPause, "paused"},
+                   {form->ButtonContinue, "searching"},
+                   {form->ButtonStop, "idle"}};
+    for (const auto& press : presses) {
+      SCOPED_TRACE(press.Button->Caption());
+      vcl::WidgetOf(*press.Button)->setFocus();
+      QTest::keyClick(QApplication::focusWidget(), key);
+      EXPECT_EQ(finder_testing::StateOf(*form), press.State);
+      EXPECT_EQ(QApplication::focusWidget(), window);
+      QTest::keyClick(QApplication::focusWidget(), key);
+      EXPECT_EQ(finder_testing::StateOf(*form), press.State);
+      EXPECT_TRUE(form->Visible());
+    }
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), vcl::WidgetOf(*form->ListBoxResults));
+}
+
 }  // namespace

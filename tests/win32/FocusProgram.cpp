@@ -2,6 +2,7 @@
 // the focus in the order of the windows among their siblings.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "finder/FinderForm.h"
@@ -73,6 +74,69 @@ TEST(Win32Focus, FinderTabCycleLeavesOutTheSettingsWhileTheyAreOff) {
   EXPECT_EQ(TabCycle(W(*form), W(*form->ListBoxResults)), all);
   form->PanelConfig->SetEnabled(false);
   EXPECT_EQ(TabCycle(W(*form), W(*form->ListBoxResults)), always);
+}
+
+// The window that is not a dialog would keep the focus on itself, where Tab and Space do nothing.
+TEST(Win32Focus, TheFormGivesTheFocusToTheFirstControlAndBackToWhereItWas) {
+  finder::TFindForm* form = nullptr;
+  vcl::Application->CreateForm(form);
+  form->Show();
+  EXPECT_EQ(GetFocus(), W(*form->ListBoxResults));
+  SetFocus(W(*form->EditMask));
+  const HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                                     nullptr, GetModuleHandleA(nullptr), nullptr);
+  SetActiveWindow(other);
+  ASSERT_EQ(GetActiveWindow(), other);
+  SetActiveWindow(W(*form));
+  EXPECT_EQ(GetFocus(), W(*form->EditMask));
+  DestroyWindow(other);
+}
+
+// A key as the program's loop hands it on: to the dialog manager first, then to the window.
+void Press(HWND Form, WPARAM Key) {
+  for (const UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+    MSG event{GetFocus(), message, Key, 0, 0, {}};
+    if (!IsDialogMessageA(Form, &event)) {
+      TranslateMessage(&event);
+      DispatchMessageA(&event);
+    }
+  }
+}
+
+std::string StateOf(const finder::TFindForm& Form) {
+  std::string state;
+  for (const vcl::TButton* button :
+       {Form.ButtonStart, Form.ButtonPause, Form.ButtonContinue, Form.ButtonStop})
+    state += button->Enabled() ? button->Caption().substr(0, 2) : "--";
+  return state;
+}
+
+// Space and Enter press the focused button. The buttons that turn themselves off when pressed
+// leave the focus with the form, so that the same key pressed again presses nothing (it would
+// else press the next button) and Tab still moves the focus on.
+TEST(Win32Focus, KeysPressTheFocusedButtonAndNothingOnceItHasTurnedItselfOff) {
+  finder::TFindForm* form = nullptr;
+  vcl::Application->CreateForm(form);
+  form->EditDrives->SetText("");  // A search that walks nothing, still under way until served.
+  form->Show();
+  for (const WPARAM key : {WPARAM{VK_SPACE}, WPARAM{VK_RETURN}}) {
+    SCOPED_TRACE(key == VK_SPACE ? "Space" : "Enter");
+    for (vcl::TButton* button :
+         {form->ButtonStart, form->ButtonPause, form->ButtonContinue, form->ButtonStop}) {
+      SCOPED_TRACE(button->Caption());
+      SetFocus(W(*button));
+      ASSERT_EQ(GetFocus(), W(*button));
+      Press(W(*form), key);
+      EXPECT_FALSE(button->Enabled());
+      EXPECT_EQ(GetFocus(), W(*form));
+      const std::string state = StateOf(*form);
+      Press(W(*form), key);
+      EXPECT_EQ(StateOf(*form), state);
+      EXPECT_TRUE(form->Visible());
+    }
+  }
+  Press(W(*form), VK_TAB);
+  EXPECT_EQ(GetFocus(), W(*form->ListBoxResults));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "vcl/Button.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "vcl/qt/Peer.h"
@@ -7,7 +8,25 @@
 
 namespace vcl {
 
-TButton::TButton(rtl::TComponent* AOwner) : TWinControl(AOwner, MakePeer(new QPushButton)) {
+namespace {
+
+// Enter presses the focused button as Space does, as the platform's buttons are pressed; Qt's do
+// so only in a dialog.
+class TPushButton : public QPushButton {
+ protected:
+  void keyPressEvent(QKeyEvent* Event) override {
+    const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (enter && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(Event);
+  }
+};
+
+}  // namespace
+
+TButton::TButton(rtl::TComponent* AOwner) : TWinControl(AOwner, MakePeer(new TPushButton)) {
   QObject::connect(WidgetOf<QPushButton>(*this), &QPushButton::clicked, [this] { Click(); });
 }
 

@@ -1,5 +1,6 @@
 #include "vcl/Control.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include "vcl/Label.h"
@@ -43,8 +44,17 @@ bool TControl::Enabled() const {
   return !WidgetOf(*this)->testAttribute(Qt::WA_ForceDisabled);
 }
 
+// Disabled with the focus, a control gives it to its window, not to the next control (Qt's way):
+// a button that turns itself off when pressed would else hand the key that pressed it to the
+// next button (Exit, say), which the same key pressed again would press. Tab moves the focus on
+// from the window, as on the platform.
 void TControl::SetEnabled(bool Value) {
-  WidgetOf(*this)->setEnabled(Value);
+  QWidget* widget = WidgetOf(*this);
+  const QWidget* focus = QApplication::focusWidget();
+  if (!Value && focus != nullptr && (focus == widget || widget->isAncestorOf(focus)) &&
+      !widget->isWindow())
+    widget->window()->setFocus(Qt::OtherFocusReason);
+  widget->setEnabled(Value);
 }
 
 void TControl::PlaceOnParent() {

@@ -12,9 +12,45 @@ namespace vcl {
 
 namespace {
 
+bool Within(HWND Window, HWND Other) {
+  return Other != nullptr && (Other == Window || IsChild(Window, Other));
+}
+
+// A window that is not a dialog takes the focus itself when it becomes active, where the keyboard
+// can do nothing with it: a form gives it to the control that had it, or else to the first in
+// its tab order.
+bool ActivateForm(HWND Window, WPARAM WParam) {
+  TControlPeer* peer = nullptr;
+  if (auto* form = dynamic_cast<TForm*>(ControlOf(Window))) peer = &form->Peer();
+  if (peer == nullptr) return false;
+  if (LOWORD(WParam) == WA_INACTIVE) {
+    const HWND focus = GetFocus();
+    if (focus != Window && Within(Window, focus)) peer->Focused = focus;
+    return false;
+  }
+  if (HIWORD(WParam) != 0) return false;  // Minimised: nothing to type into.
+  HWND target = peer->Focused;
+  if (!Within(Window, target) || !IsWindowEnabled(target) || !IsWindowVisible(target))
+    target = GetNextDlgTabItem(Window, nullptr, FALSE);
+  if (target == nullptr) return false;
+  SetFocus(target);
+  return true;
+}
+
 LRESULT CALLBACK ContainerProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
   switch (Message) {
+    case WM_ACTIVATE:
+      if (ActivateForm(Window, WParam)) return 0;
+      break;
     case WM_COMMAND:
+      // The dialog manager turns Enter into IDOK where no button is the default one: it presses
+      // the focused button, as Space does.
+      if (WParam == IDOK && LParam == 0) {
+        if (auto* button = dynamic_cast<TButton*>(ControlOf(GetFocus()))) {
+          if (IsChild(Window, GetFocus())) button->Click();
+          return 0;
+        }
+      }
       if (HIWORD(WParam) == BN_CLICKED && LParam != 0) {
         if (auto* button = dynamic_cast<TButton*>(ControlOf(reinterpret_cast<HWND>(LParam))))
           button->Click();
@@ -135,8 +171,14 @@ bool TControl::Enabled() const {
   return IsWindowEnabled(WindowOf(*this)) != FALSE;
 }
 
+// A window disabled with the focus in it would leave the focus nowhere, where Tab cannot move it
+// on: its form takes it first. Not the next control: a button that turns itself off when pressed
+// would hand the key that pressed it to the next button, which the same key would press again.
 void TControl::SetEnabled(bool Value) {
-  EnableWindow(WindowOf(*this), Value ? TRUE : FALSE);
+  HWND window = WindowOf(*this);
+  const HWND root = GetAncestor(window, GA_ROOT);
+  if (!Value && root != window && Within(window, GetFocus())) SetFocus(root);
+  EnableWindow(window, Value ? TRUE : FALSE);
 }
 
 void TControl::PlaceOnParent() {

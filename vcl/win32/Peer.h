@@ -14,6 +14,7 @@ namespace vcl {
 struct TControlPeer {
   HWND Window = nullptr;
   std::vector<std::string> Lines;
+  HWND Focused = nullptr;  // A form's: where its focus was when another window took over.
 };
 
 // A child window of the given system class, parked on a hidden window until it is placed.
