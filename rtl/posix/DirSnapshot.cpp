@@ -195,12 +195,19 @@ void TDirSnapshot::Add(std::string_view Name, unsigned char Kind) {
 
 bool TDirSnapshot::IsMountPoint(std::string_view Name) const {
   if (FMountPoints == nullptr) return false;
+  // A directory bound elsewhere shares its points with the original: one name may stand for a
+  // mount in each place.
+  bool lookedUp = false;
+  struct stat status {};
   for (const TMountPoint& point : *FMountPoints) {
     if (point.Name != Name) continue;
-    // What cannot be looked up is taken for the mount point: better passed over than wandered into.
-    struct stat status {};
-    return FDescriptor < 0 || !LookUpInDirectory(FDescriptor, std::string(Name).c_str(), status) ||
-           status.st_dev == point.Device;
+    if (!lookedUp) {
+      lookedUp = true;
+      // What cannot be looked up is taken for the mount point: better passed over than entered.
+      if (FDescriptor < 0 || !LookUpInDirectory(FDescriptor, std::string(Name).c_str(), status))
+        return true;
+    }
+    if (status.st_dev == point.Device) return true;
   }
   return false;
 }

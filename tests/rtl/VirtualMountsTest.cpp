@@ -130,13 +130,16 @@ TEST(VirtualMounts, ChangeOfTheMountTableShowsInTheNextListing) {
   EXPECT_EQ(code, 0);
 }
 
-// The table names the point by its path; what stands under that name elsewhere is no mount point.
+// The table names the point by its path; what stands under that name elsewhere is a mount point
+// only where a mount of the table shows there.
 TEST(VirtualMounts, OnlyWhereTheMountedFileSystemShowsIsTheEntryASystemEntry) {
   TFixtureTree tree;
   chmod(tree.Root().c_str(), 0755);
   tree.WriteFile("a/proc/kept.txt");
   tree.MkDirs("bound");
   tree.MkDirs("over/proc");
+  tree.MkDirs("b/proc");
+  tree.MkDirs("rebound");
   tree.MapDrive('T');
   const int code = InOwnMountNamespace([&] {
     // A bind mount of a directory does not take along what is mounted below it.
@@ -148,10 +151,17 @@ TEST(VirtualMounts, OnlyWhereTheMountedFileSystemShowsIsTheEntryASystemEntry) {
     if (!MountVirtual(tree.HostPath("over/proc")) ||
         mount("tmpfs", tree.HostPath("over").c_str(), "tmpfs", 0, nullptr) != 0)
       return 77;
+    // A bound directory with a mount of its own under the same name as the original's.
+    if (!MountVirtual(tree.HostPath("b/proc")) ||
+        mount(tree.HostPath("b").c_str(), tree.HostPath("rebound").c_str(), nullptr, MS_BIND,
+              nullptr) != 0 ||
+        mount("mqueue", tree.HostPath("rebound/proc").c_str(), "mqueue", 0, nullptr) != 0)
+      return 77;
     if (mkdir(tree.HostPath("over/proc").c_str(), 0755) != 0) return 1;
     if (AttributesIn("a", "proc") != (rtl::faDirectory | rtl::faSysFile)) return 2;
     if (AttributesIn("bound", "proc") != rtl::faDirectory) return 3;
     if (AttributesIn("over", "proc") != rtl::faDirectory) return 4;
+    if (AttributesIn("rebound", "proc") != (rtl::faDirectory | rtl::faSysFile)) return 5;
     return 0;
   });
   if (code == 77) GTEST_SKIP() << "no right to make mounts here";
