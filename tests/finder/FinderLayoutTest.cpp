@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "Drive.h"
+#include "EventLoop.h"
 #include "FindFormDriver.h"
 #include "finder/FinderFormLayout.h"
 #include "vcl/qt/Fonts.h"
@@ -180,6 +181,28 @@ TEST_F(FindFormLook, KeysPressTheFocusedButtonAndNothingOnceItHasTurnedItselfOff
   }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), vcl::WidgetOf(*form->ListBoxResults));
+}
+
+TEST_F(FindFormLook, AButtonTurnedOffWhileAnotherWindowIsActiveLeavesTheFocusWithTheWindow) {
+  QWidget* window = vcl::WidgetOf(*form);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  form->EditDrives->SetText("");  // A search that walks nothing, still under way until served.
+  vcl::WidgetOf(*form->ButtonStart)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  ASSERT_EQ(finder_testing::StateOf(*form), "searching");
+  vcl::WidgetOf(*form->ButtonPause)->setFocus();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  // The search ends meanwhile, and turns Pause off.
+  ASSERT_TRUE(window_testing::RunUntil([&] { return finder_testing::StateOf(*form) == "idle"; }));
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  EXPECT_EQ(QApplication::focusWidget(), window);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_TRUE(form->Visible());
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "vcl/Control.h"
 
-#include <QApplication>
 #include <QLabel>
 
 #include "vcl/Label.h"
@@ -47,10 +46,11 @@ bool TControl::Enabled() const {
 // Disabled with the focus, a control gives it to its window, not to the next control (Qt's way):
 // a button that turns itself off when pressed would else hand the key that pressed it to the
 // next button (Exit, say), which the same key pressed again would press. Tab moves the focus on
-// from the window, as on the platform.
+// from the window, as on the platform. The window's own focus counts, also while another window
+// is active: a search that ends meanwhile turns its buttons off.
 void TControl::SetEnabled(bool Value) {
   QWidget* widget = WidgetOf(*this);
-  const QWidget* focus = QApplication::focusWidget();
+  const QWidget* focus = widget->window()->focusWidget();
   if (!Value && focus != nullptr && (focus == widget || widget->isAncestorOf(focus)) &&
       !widget->isWindow())
     widget->window()->setFocus(Qt::OtherFocusReason);
