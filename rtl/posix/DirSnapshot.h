@@ -55,7 +55,6 @@ class TDirSnapshot {
   void HoldForSubdirectories();
   bool HeldForSubdirectories() const { return FHeldBy != nullptr; }
 
-  const std::string& HostDirectory() const { return FPath.Host; }
   // Of that path on that drive: two drives may resolve one host path to different directories.
   bool Lists(const TDrivePath& Directory) const {
     return FPath.Host == Directory.Host && FPath.Root == Directory.Root;

@@ -161,7 +161,12 @@ const TBurstPace kBurstPaces[] = {
 INSTANTIATE_TEST_SUITE_P(Paces, ApplicationBursts, ::testing::ValuesIn(kBurstPaces),
                          [](const auto& Info) { return std::string(Info.param.Pace.What); });
 
-TEST(Application, ServesCallsWhileAModalDialogRuns) {
+// Another thread's calls get through while a modal dialog runs: one opened from the loop, and one
+// that a handler opens inside a call it serves. Apart, since one leaves wake-ups to the other.
+class ModalDialog : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ModalDialog, ServesCallsWhileItRuns) {
+  const bool insideACall = GetParam();
   QDialog dialog;
   int served = 0;
   TWorkerThread worker([&](TWorkerThread& self) {
@@ -170,33 +175,27 @@ TEST(Application, ServesCallsWhileAModalDialogRuns) {
   });
   // Only if the calls get through does the dialog close before this.
   QTimer::singleShot(std::chrono::seconds(10), &dialog, &QDialog::reject);
-  QTimer::singleShot(0, &dialog, [&] { worker.Resume(); });
-  EXPECT_EQ(dialog.exec(), QDialog::Accepted);
-  EXPECT_EQ(served, kCalls);
-}
-
-// A handler that shows a dialog: another thread's calls get through while the dialog runs.
-TEST(Application, ServesCallsWhileADialogRunsInsideACall) {
-  QDialog dialog;
-  int served = 0;
-  TWorkerThread other([&](TWorkerThread& self) {
-    for (int i = 0; i < kCalls; ++i) self.Synchronize([&] { ++served; });
-    self.Synchronize([&] { dialog.accept(); });
-  });
   int result = -1;
-  TWorkerThread handing([&](TWorkerThread& self) {
-    self.Synchronize([&] {
-      QTimer::singleShot(std::chrono::seconds(10), &dialog, &QDialog::reject);
-      other.Resume();
-      result = dialog.exec();
+  if (insideACall) {
+    TWorkerThread handing([&](TWorkerThread& self) {
+      self.Synchronize([&] {
+        worker.Resume();
+        result = dialog.exec();
+      });
     });
-  });
-  handing.Resume();
-  ASSERT_TRUE(RunUntil([&] { return handing.Finished(); }, std::chrono::seconds(20)));
+    handing.Resume();
+    ASSERT_TRUE(RunUntil([&] { return handing.Finished(); }, std::chrono::seconds(20)));
+  } else {
+    QTimer::singleShot(0, &dialog, [&] { worker.Resume(); });
+    result = dialog.exec();
+  }
   EXPECT_EQ(result, QDialog::Accepted);
   EXPECT_EQ(served, kCalls);
-  EXPECT_TRUE(RunUntil([&] { return other.Finished(); }));
+  EXPECT_TRUE(RunUntil([&] { return worker.Finished(); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(OpenedFrom, ModalDialog, ::testing::Values(false, true),
+                         [](const auto& Info) { return Info.param ? "ACall" : "TheLoop"; });
 
 TEST(Application, ClosingTheMainFormEndsRunWithExitCodeZero) {
   // The first form made is the main form for the rest of the program, also when this test

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FindFormDriver.h"
 #include "finder/FinderForm.h"
 #include "rtl/win32/Windows.h"
 #include "vcl/Application.h"
@@ -103,14 +104,6 @@ void Press(HWND Form, WPARAM Key) {
   }
 }
 
-std::string StateOf(const finder::TFindForm& Form) {
-  std::string state;
-  for (const vcl::TButton* button :
-       {Form.ButtonStart, Form.ButtonPause, Form.ButtonContinue, Form.ButtonStop})
-    state += button->Enabled() ? button->Caption().substr(0, 2) : "--";
-  return state;
-}
-
 // Space and Enter press the focused button. The buttons that turn themselves off when pressed
 // leave the focus with the form, so that the same key pressed again presses nothing (it would
 // else press the next button) and Tab still moves the focus on.
@@ -129,9 +122,9 @@ TEST(Win32Focus, KeysPressTheFocusedButtonAndNothingOnceItHasTurnedItselfOff) {
       Press(W(*form), key);
       EXPECT_FALSE(button->Enabled());
       EXPECT_EQ(GetFocus(), W(*form));
-      const std::string state = StateOf(*form);
+      const std::string state = finder_testing::StateOf(*form);
       Press(W(*form), key);
-      EXPECT_EQ(StateOf(*form), state);
+      EXPECT_EQ(finder_testing::StateOf(*form), state);
       EXPECT_TRUE(form->Visible());
     }
   }

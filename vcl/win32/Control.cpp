@@ -20,16 +20,16 @@ bool Within(HWND Window, HWND Other) {
 // can do nothing with it: a form gives it to the control that had it, or else to the first in
 // its tab order.
 bool ActivateForm(HWND Window, WPARAM WParam) {
-  TControlPeer* peer = nullptr;
-  if (auto* form = dynamic_cast<TForm*>(ControlOf(Window))) peer = &form->Peer();
-  if (peer == nullptr) return false;
+  const auto* form = dynamic_cast<const TForm*>(ControlOf(Window));
+  if (form == nullptr) return false;
+  TControlPeer& peer = form->Peer();
   if (LOWORD(WParam) == WA_INACTIVE) {
     const HWND focus = GetFocus();
-    if (focus != Window && Within(Window, focus)) peer->Focused = focus;
+    if (IsChild(Window, focus)) peer.Focused = focus;
     return false;
   }
   if (HIWORD(WParam) != 0) return false;  // Minimised: nothing to type into.
-  HWND target = peer->Focused;
+  HWND target = peer.Focused;
   if (!Within(Window, target) || !IsWindowEnabled(target) || !IsWindowVisible(target))
     target = GetNextDlgTabItem(Window, nullptr, FALSE);
   if (target == nullptr) return false;
