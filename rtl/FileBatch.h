@@ -20,7 +20,8 @@ class TFileBatch {
   static constexpr std::size_t Capacity = 32;
   static constexpr std::size_t WholeUpTo = std::size_t{64} << 10;
 
-  // Made on the thread that fetches; the host may tie the batch to it.
+  // Made on the thread that fetches; the host may tie the batch to it, and may read on threads
+  // of its own beside it, which then run at that thread's priority and end with the batch.
   TFileBatch();
   ~TFileBatch();
   TFileBatch(const TFileBatch&) = delete;

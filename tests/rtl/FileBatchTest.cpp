@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <linux/io_uring.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -16,7 +18,9 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FixtureTree.h"
@@ -164,6 +168,69 @@ TEST_F(FileBatch, EntriesChangedSinceTheListingAreNotFollowedWaitedForOrReadAsFi
   ::close(writer);
   for (rtl::TSearchRec& entry : entries)
     EXPECT_EQ(Batch::LookUp(entry), entry.Name == "kept") << entry.Name;
+}
+
+// The threads of this process and the nice level of each, as the kernel lists them.
+std::map<int, int> NiceLevelsOfThreads() {
+  std::map<int, int> levels;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the name, which ends with the last ')': the nice level is the 17th.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 17 && fields >> field; ++i) {
+    }
+    levels[std::stoi(task.path().filename().string())] = std::stoi(field);
+  }
+  return levels;
+}
+
+// The batch reads its files on more processors than one where it may, on threads that run at
+// the priority of the search that made it and that end with it.
+TEST_F(FileBatch, ReadsOnThreadsOfTheMakersPriorityAsManyAsItMayRunOn) {
+  for (std::size_t i = 0; i < Batch::Capacity; ++i)
+    tree.WriteFile("dir/f" + std::to_string(i), "file " + std::to_string(i));
+  List();
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  for (const bool oneProcessor : {false, true}) {
+    SCOPED_TRACE(oneProcessor ? "one processor" : "all processors");
+    std::map<int, int> during;
+    std::map<int, int> after;
+    std::map<std::string, std::string> fetched;
+    std::thread maker([&] {
+      // Lowered for this thread only: a thread id names one thread to setpriority.
+      ASSERT_EQ(::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10), 0);
+      if (oneProcessor) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(::sched_getcpu(), &one);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+      }
+      const std::map<int, int> before = NiceLevelsOfThreads();
+      {
+        Batch own;
+        own.Fetch(entries);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+          const std::optional<std::string_view> whole = own.Whole(i);
+          fetched[entries[i].Name] = whole ? std::string(*whole) : "-";
+        }
+        for (const auto& [thread, level] : NiceLevelsOfThreads())
+          if (before.count(thread) == 0) during[thread] = level;
+      }
+      for (const auto& [thread, level] : NiceLevelsOfThreads())
+        if (before.count(thread) == 0) after[thread] = level;
+    });
+    maker.join();
+    for (const rtl::TSearchRec& entry : entries)
+      EXPECT_EQ(fetched[entry.Name], "file " + entry.Name.substr(1)) << entry.Name;
+    const std::size_t processors = static_cast<std::size_t>(CPU_COUNT(&all));
+    EXPECT_EQ(during.size(), oneProcessor ? 0 : std::min<std::size_t>(processors, 4) - 1);
+    for (const auto& [thread, level] : during) EXPECT_EQ(level, 10) << "thread " << thread;
+    EXPECT_EQ(after, (std::map<int, int>{}));
+  }
 }
 
 // A look-up needs no ring.

@@ -1,0 +1,66 @@
+#include "rtl/posix/LaneThread.h"
+
+#include <chrono>
+#include <new>
+
+namespace rtl::posix {
+
+namespace {
+
+// A lane waits for the next batch while the walk lists a directory, which takes some tens of
+// microseconds; a fetch takes about as long. Spinning that long saves falling asleep between
+// batches, and then the thread sleeps, so that a paused or finished walk costs nothing.
+constexpr std::chrono::microseconds SpinForBatch{50};
+constexpr std::chrono::microseconds SpinForFetch{200};
+
+// Waits until Word has been bumped past Seen.
+void AwaitBump(TWakeWord& Word, unsigned Seen, std::chrono::microseconds Spin) {
+  while (Word.Seen() == Seen) Word.Await(Seen, Spin);
+}
+
+}  // namespace
+
+TLaneThread::TLaneThread() {
+  const unsigned made = FFromLane.Seen();
+  FThread = std::thread([this] { Run(); });
+  AwaitBump(FFromLane, made, SpinForFetch);
+}
+
+TLaneThread::~TLaneThread() {
+  FEnding = true;
+  FToLane.Signal();
+  FThread.join();
+}
+
+void TLaneThread::Begin(std::span<const TSearchRec> Entries, std::size_t First,
+                        std::size_t Stride) {
+  FEntries = Entries;
+  FFirst = First;
+  FStride = Stride;
+  FBegunAt = FFromLane.Seen();
+  FToLane.Signal();
+}
+
+void TLaneThread::Finish() {
+  AwaitBump(FFromLane, FBegunAt, SpinForFetch);
+}
+
+void TLaneThread::Run() {
+  // Made here: the ring is tied to the thread that fetches through it. Without the memory for
+  // it, the thread has no lane and is not Ready.
+  try {
+    FLane = std::make_unique<TBatchLane>();
+  } catch (const std::bad_alloc&) {
+  }
+  unsigned seen = FToLane.Seen();
+  FFromLane.Signal();
+  for (;;) {
+    AwaitBump(FToLane, seen, SpinForBatch);
+    seen = FToLane.Seen();
+    if (FEnding) return;
+    FLane->Fetch(FEntries, FFirst, FStride);
+    FFromLane.Signal();
+  }
+}
+
+}  // namespace rtl::posix

@@ -1,0 +1,50 @@
+// A thread that fetches one lane's share of each batch, so that a batch's files are opened and
+// read on several processors at once: most of a content search goes to the kernel opening files
+// and copying them out of the page cache, which one thread does one file after another. The
+// thread inherits the scheduling priority of the thread that makes it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <thread>
+
+#include "rtl/SearchRec.h"
+#include "rtl/WakeWord.h"
+#include "rtl/posix/BatchLane.h"
+
+namespace rtl::posix {
+
+class TLaneThread {
+ public:
+  // Returns once the thread has made its lane; Ready() then says whether the lane can fetch.
+  TLaneThread();
+  ~TLaneThread();
+  TLaneThread(const TLaneThread&) = delete;
+  TLaneThread& operator=(const TLaneThread&) = delete;
+
+  bool Ready() const { return FLane != nullptr && FLane->Ready(); }
+  // Starts the lane's fetch of Entries (see TBatchLane::Fetch). Entries must stay as they are
+  // until Finish has returned.
+  void Begin(std::span<const TSearchRec> Entries, std::size_t First, std::size_t Stride);
+  // Waits until the fetch that Begin started is done; the lane may then be read.
+  void Finish();
+  const TBatchLane& Lane() const { return *FLane; }
+
+ private:
+  void Run();
+
+  // Bumped for each fetch begun, and to end the thread.
+  TWakeWord FToLane;
+  // Bumped once the lane is made, and for each fetch done.
+  TWakeWord FFromLane;
+  unsigned FBegunAt = 0;
+  std::span<const TSearchRec> FEntries;
+  std::size_t FFirst = 0;
+  std::size_t FStride = 1;
+  bool FEnding = false;
+  std::unique_ptr<TBatchLane> FLane;
+  std::thread FThread;
+};
+
+}  // namespace rtl::posix
