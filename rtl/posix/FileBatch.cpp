@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -20,6 +21,7 @@ namespace {
 // Past four lanes, a batch of a directory's files gains little more: the walk itself, which lists
 // one directory after another, takes the rest of the time.
 constexpr std::size_t MostLanes = 4;
+constexpr std::size_t WakeFor = 4;
 
 // As many lanes as the processors that the process may run on, up to MostLanes.
 std::size_t LanesWanted() {
@@ -32,11 +34,13 @@ std::size_t LanesWanted() {
 }  // namespace
 
 // The thread that fetches reads through a lane of its own, and the other lanes' threads read
-// beside it: entry i of a batch goes to lane i modulo the number of lanes.
+// beside it: entry i of a batch goes to lane i modulo the number of lanes that share it.
 struct TFileBatch::TState {
   posix::TBatchLane Own;
   std::vector<std::unique_ptr<posix::TLaneThread>> Others;
   std::size_t Fetched = 0;
+  std::array<posix::TLaneThread*, MostLanes - 1> Shared{};
+  std::size_t Sharing = 0;
 
   TState() {
     if (!Own.Ready()) return;
@@ -67,21 +71,25 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
   TState& state = *FState;
   state.Fetched = std::min(Entries.size(), Capacity);
   const std::span<const TSearchRec> batch = Entries.first(state.Fetched);
-  const std::size_t lanes = state.Lanes();
-  // A lane that gets no entry is not woken; it keeps what it read before, which Whole never asks.
-  const std::size_t others = batch.empty() ? 0 : std::min(state.Others.size(), batch.size() - 1);
-  for (std::size_t other = 0; other < others; ++other)
-    state.Others[other]->Begin(batch, other + 1, lanes);
+  // The lanes whose threads are awake share the batch. One that has fallen asleep takes longer to
+  // wake than a file or two take to read, so it is woken only for a batch of WakeFor files.
+  state.Sharing = 0;
+  for (const auto& other : state.Others)
+    if (state.Sharing + 1 < batch.size() && (batch.size() >= WakeFor || !other->Asleep()))
+      state.Shared[state.Sharing++] = other.get();
+  const std::size_t lanes = state.Sharing + 1;
+  for (std::size_t other = 0; other < state.Sharing; ++other)
+    state.Shared[other]->Begin(batch, other + 1, lanes);
   state.Own.Fetch(batch, 0, lanes);
-  for (std::size_t other = 0; other < others; ++other) state.Others[other]->Finish();
+  for (std::size_t other = 0; other < state.Sharing; ++other) state.Shared[other]->Finish();
 }
 
 std::optional<std::string_view> TFileBatch::Whole(std::size_t Index) const {
   if (!FState || Index >= FState->Fetched) return std::nullopt;
-  const std::size_t lanes = FState->Lanes();
+  const std::size_t lanes = FState->Sharing + 1;
   const std::size_t lane = Index % lanes;
   const std::size_t slot = Index / lanes;
-  return lane == 0 ? FState->Own.Whole(slot) : FState->Others[lane - 1]->Lane().Whole(slot);
+  return lane == 0 ? FState->Own.Whole(slot) : FState->Shared[lane - 1]->Lane().Whole(slot);
 }
 
 bool TFileBatch::LookUp(TSearchRec& Entry) {

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <new>
 
+#include "rtl/SpinWait.h"
+
 namespace rtl::posix {
 
 namespace {
@@ -55,7 +57,12 @@ void TLaneThread::Run() {
   unsigned seen = FToLane.Seen();
   FFromLane.Signal();
   for (;;) {
-    AwaitBump(FToLane, seen, SpinForBatch);
+    if (!SpinUntil([&] { return FToLane.Seen() != seen; },
+                   std::chrono::steady_clock::now() + SpinForBatch)) {
+      FAsleep.store(true, std::memory_order_relaxed);
+      AwaitBump(FToLane, seen, std::chrono::microseconds{0});
+      FAsleep.store(false, std::memory_order_relaxed);
+    }
     seen = FToLane.Seen();
     if (FEnding) return;
     FLane->Fetch(FEntries, FFirst, FStride);

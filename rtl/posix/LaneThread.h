@@ -4,6 +4,7 @@
 // thread inherits the scheduling priority of the thread that makes it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -30,6 +31,9 @@ class TLaneThread {
   // Waits until the fetch that Begin started is done; the lane may then be read.
   void Finish();
   const TBatchLane& Lane() const { return *FLane; }
+  // Whether the thread has fallen asleep waiting for a fetch, so that one begun now waits for it
+  // to wake. Only a hint: it may fall asleep or wake just after.
+  bool Asleep() const { return FAsleep.load(std::memory_order_relaxed); }
 
  private:
   void Run();
@@ -43,6 +47,7 @@ class TLaneThread {
   std::size_t FFirst = 0;
   std::size_t FStride = 1;
   bool FEnding = false;
+  std::atomic<bool> FAsleep{false};
   std::unique_ptr<TBatchLane> FLane;
   std::thread FThread;
 };
