@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "rtl/posix/ListingDirectory.h"
-
 namespace rtl::posix {
 
 namespace {
@@ -44,8 +42,8 @@ uint64_t Tag(std::size_t Slot, TStep Step) {
 TBatchLane::TBatchLane()
     : FRing(static_cast<unsigned>(Capacity * Steps), static_cast<unsigned>(Capacity)) {}
 
-void TBatchLane::Fetch(std::span<const TSearchRec> Entries, std::size_t First,
-                       std::size_t Stride) {
+void TBatchLane::Fetch(std::span<const TSearchRec> Entries, std::span<const int> Directories,
+                       std::size_t First, std::size_t Stride) {
   FFetched = 0;
   if (!FRing.Ready()) return;
   FRead.fill(-1);
@@ -53,7 +51,7 @@ void TBatchLane::Fetch(std::span<const TSearchRec> Entries, std::size_t First,
   FOpened.fill(false);
   FClosed.fill(0);
   for (std::size_t entry = First; entry < Entries.size() && FFetched < Capacity; entry += Stride)
-    Queue(Entries[entry], static_cast<unsigned>(FFetched++));
+    Queue(Entries[entry], Directories[entry], static_cast<unsigned>(FFetched++));
   const bool submitted = FRing.SubmitAndWait(
       [this](uint64_t UserData, int32_t Result) {
         const uint64_t slot = UserData / Steps;
@@ -71,12 +69,10 @@ void TBatchLane::Fetch(std::span<const TSearchRec> Entries, std::size_t First,
   CloseRefused();
 }
 
-void TBatchLane::Queue(const TSearchRec& Entry, unsigned Slot) {
+void TBatchLane::Queue(const TSearchRec& Entry, int Directory, unsigned Slot) {
   // Only what the listing saw as a regular file: a FIFO that a writer holds open would keep the
   // read waiting, and would lose to it what it reads. TFileReader refuses the rest.
-  if ((Entry.Attr & faArchive) == 0) return;
-  const int directory = ListingDirectory(Entry);
-  if (directory < 0) return;
+  if ((Entry.Attr & faArchive) == 0 || Directory < 0) return;
   // The ring has room for every step of Capacity files, so none of these is refused.
   io_uring_sqe* open = FRing.Queue();
   io_uring_sqe* check = FRing.Queue();
@@ -84,7 +80,7 @@ void TBatchLane::Queue(const TSearchRec& Entry, unsigned Slot) {
   io_uring_sqe* probe = FRing.Queue();
   io_uring_sqe* close = FRing.Queue();
   open->opcode = IORING_OP_OPENAT;
-  open->fd = directory;
+  open->fd = Directory;
   open->addr = reinterpret_cast<uint64_t>(Entry.Name.c_str());
   open->open_flags = OpenFlags;
   open->file_index = Slot + 1;

@@ -25,13 +25,15 @@ class TBatchLane {
   TBatchLane();
   bool Ready() const { return FRing.Ready(); }
   // Reads Entries[First], Entries[First + Stride] and so on, as TFileBatch::Fetch reads its
-  // entries; the k-th of them goes to slot k. What was read before is forgotten.
-  void Fetch(std::span<const TSearchRec> Entries, std::size_t First, std::size_t Stride);
+  // entries, each in the directory that Directories holds at its index (-1: none); the k-th of
+  // them goes to slot k. What was read before is forgotten.
+  void Fetch(std::span<const TSearchRec> Entries, std::span<const int> Directories,
+             std::size_t First, std::size_t Stride);
   // As TFileBatch::Whole, for a slot.
   std::optional<std::string_view> Whole(std::size_t Slot) const;
 
  private:
-  void Queue(const TSearchRec& Entry, unsigned Slot);
+  void Queue(const TSearchRec& Entry, int Directory, unsigned Slot);
   void CloseRefused();
 
   TIoRing FRing;

@@ -39,6 +39,7 @@ struct TFileBatch::TState {
   posix::TBatchLane Own;
   std::vector<std::unique_ptr<posix::TLaneThread>> Others;
   std::size_t Fetched = 0;
+  std::array<int, Capacity> Directories{};
   std::array<posix::TLaneThread*, MostLanes - 1> Shared{};
   std::size_t Sharing = 0;
 
@@ -71,6 +72,10 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
   TState& state = *FState;
   state.Fetched = std::min(Entries.size(), Capacity);
   const std::span<const TSearchRec> batch = Entries.first(state.Fetched);
+  // Asked here, not by the lanes: a listing may open its directory again when asked for it.
+  for (std::size_t entry = 0; entry < batch.size(); ++entry)
+    state.Directories[entry] = posix::ListingDirectory(batch[entry]);
+  const std::span<const int> directories(state.Directories.data(), batch.size());
   // The lanes whose threads are awake share the batch. One that has fallen asleep takes longer to
   // wake than a file or two take to read, so it is woken only for a batch of WakeFor files.
   state.Sharing = 0;
@@ -79,8 +84,8 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
       state.Shared[state.Sharing++] = other.get();
   const std::size_t lanes = state.Sharing + 1;
   for (std::size_t other = 0; other < state.Sharing; ++other)
-    state.Shared[other]->Begin(batch, other + 1, lanes);
-  state.Own.Fetch(batch, 0, lanes);
+    state.Shared[other]->Begin(batch, directories, other + 1, lanes);
+  state.Own.Fetch(batch, directories, 0, lanes);
   for (std::size_t other = 0; other < state.Sharing; ++other) state.Shared[other]->Finish();
 }
 

@@ -34,9 +34,10 @@ TLaneThread::~TLaneThread() {
   FThread.join();
 }
 
-void TLaneThread::Begin(std::span<const TSearchRec> Entries, std::size_t First,
-                        std::size_t Stride) {
+void TLaneThread::Begin(std::span<const TSearchRec> Entries, std::span<const int> Directories,
+                        std::size_t First, std::size_t Stride) {
   FEntries = Entries;
+  FDirectories = Directories;
   FFirst = First;
   FStride = Stride;
   FBegunAt = FFromLane.Seen();
@@ -65,7 +66,7 @@ void TLaneThread::Run() {
     }
     seen = FToLane.Seen();
     if (FEnding) return;
-    FLane->Fetch(FEntries, FFirst, FStride);
+    FLane->Fetch(FEntries, FDirectories, FFirst, FStride);
     FFromLane.Signal();
   }
 }

@@ -25,9 +25,10 @@ class TLaneThread {
   TLaneThread& operator=(const TLaneThread&) = delete;
 
   bool Ready() const { return FLane != nullptr && FLane->Ready(); }
-  // Starts the lane's fetch of Entries (see TBatchLane::Fetch). Entries must stay as they are
+  // Starts the lane's fetch of Entries (see TBatchLane::Fetch). Both spans must stay as they are
   // until Finish has returned.
-  void Begin(std::span<const TSearchRec> Entries, std::size_t First, std::size_t Stride);
+  void Begin(std::span<const TSearchRec> Entries, std::span<const int> Directories,
+             std::size_t First, std::size_t Stride);
   // Waits until the fetch that Begin started is done; the lane may then be read.
   void Finish();
   const TBatchLane& Lane() const { return *FLane; }
@@ -44,6 +45,7 @@ class TLaneThread {
   TWakeWord FFromLane;
   unsigned FBegunAt = 0;
   std::span<const TSearchRec> FEntries;
+  std::span<const int> FDirectories;
   std::size_t FFirst = 0;
   std::size_t FStride = 1;
   bool FEnding = false;
