@@ -167,6 +167,9 @@ def content_tools(driver, root, text, case, mask=None):
              + ["--", text, root], peer_paths, env_c()),
         Tool(f"rg -j1 -uuu {tag}", ["rg", "-j1", "-uuu", "-lF", "--null", "-g", "!.*/"] + fold
              + folding_flags(text) + rg_mask + ["--", text, root], peer_paths),
+        # For reference: our engine reads a batch of small files on up to four threads.
+        Tool(f"rg -uuu {tag}", ["rg", "-uuu", "-lF", "--null", "-g", "!.*/"] + fold
+             + folding_flags(text) + rg_mask + ["--", text, root], peer_paths),
     ]
 
 
@@ -266,12 +269,17 @@ class Comparison:
         for tool in self.tools:
             med = self.median(tool.label)
             if med is not None:
-                print(f"   {tool.label:22} {med:9.3f} s  {self.peak_rss(tool.label) / 1024:8.1f} MiB"
+                print(f"   {tool.label:22} {med:9.3f} s  {self.median_cpu(tool.label):7.3f} s CPU"
+                      f"  {self.peak_rss(tool.label) / 1024:8.1f} MiB"
                       f"  {self.counts.get(tool.label, 0)} files", file=sys.stderr)
 
     def median(self, label):
         runs = self.runs[label]
         return statistics.median(m.seconds for m in runs) if runs else None
+
+    def median_cpu(self, label):
+        runs = self.runs[label]
+        return statistics.median(m.cpu for m in runs) if runs else None
 
     def peak_rss(self, label):
         return self.rss.get(label) or 0
@@ -296,7 +304,8 @@ class Comparison:
             ratios = self.round_ratios(tool.label)
             quartiles = (statistics.quantiles(ratios, n=4, method="inclusive")
                          if len(ratios) >= 2 else None)
-            rows.append({"peer": tool.label, "peer_median_s": peer, "ratio": ratio_of_medians,
+            rows.append({"peer": tool.label, "peer_median_s": peer,
+                         "peer_median_cpu_s": self.median_cpu(tool.label), "ratio": ratio_of_medians,
                          "round_ratios": ratios,
                          "round_ratio_quartiles": quartiles and [quartiles[0], quartiles[2]],
                          "target": target,
@@ -311,7 +320,8 @@ class Comparison:
             "tools": {t.label: {
                 "argv": t.argv, "seconds": [m.seconds for m in self.runs[t.label]],
                 "cpu_seconds": [m.cpu for m in self.runs[t.label]],
-                "median_s": self.median(t.label), "peak_rss_kib": self.peak_rss(t.label),
+                "median_s": self.median(t.label), "median_cpu_s": self.median_cpu(t.label),
+                "peak_rss_kib": self.peak_rss(t.label),
                 "files": self.counts.get(t.label), "dropped_unnameable": self.dropped.get(t.label, 0),
             } for t in self.tools},
             "rows": self.rows(),
@@ -424,21 +434,23 @@ def fmt(value, digits=3):
 
 
 def markdown(results, memory):
-    lines = ["| search | ours (s) | peer | peer (s) | ratio | middle half by round | target | met |",
-             "|---|---:|---|---:|---:|:-:|---:|:-:|"]
+    lines = ["| search | ours (s) | ours CPU (s) | peer | peer (s) | peer CPU (s) | ratio "
+             "| middle half by round | target | met |",
+             "|---|---:|---:|---|---:|---:|---:|:-:|---:|:-:|"]
     for c in results:
         record = c.record()
         ours_median = record["tools"][record["reference"]]["median_s"]
+        ours_cpu = record["tools"][record["reference"]]["median_cpu_s"]
         for row in record["rows"]:
             met = "–" if row["meets"] is None else ("yes" if row["meets"] else "**no**")
             target = "–" if row["target"] is None else f"≤ {row['target']}"
             middle = row["round_ratio_quartiles"]
             spread = "–" if middle is None else f"{fmt(middle[0], 2)}–{fmt(middle[1], 2)}"
-            lines.append(f"| {c.title} | {fmt(ours_median)} | {row['peer']} | "
-                         f"{fmt(row['peer_median_s'])} | {fmt(row['ratio'], 2)} | {spread} | "
-                         f"{target} | {met} |")
+            lines.append(f"| {c.title} | {fmt(ours_median)} | {fmt(ours_cpu, 2)} | {row['peer']} | "
+                         f"{fmt(row['peer_median_s'])} | {fmt(row['peer_median_cpu_s'], 2)} | "
+                         f"{fmt(row['ratio'], 2)} | {spread} | {target} | {met} |")
         if c.errors:
-            lines.append(f"| {c.title} | | **SET MISMATCH or failure: see log** | | | | | |")
+            lines.append(f"| {c.title} | | | **SET MISMATCH or failure: see log** | | | | | | |")
     if memory:
         lines += ["", "| tree | entries | search | our peak RSS (MiB) | hits |",
                   "|---|---:|---|---:|---:|"]
