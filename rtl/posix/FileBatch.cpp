@@ -1,10 +1,13 @@
 #include "rtl/FileBatch.h"
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -23,7 +26,7 @@ namespace {
 constexpr std::size_t MostLanes = 4;
 constexpr std::size_t WakeFor = 4;
 
-// As many lanes as the processors that the process may run on, up to MostLanes.
+// As many lanes as the processors that the fetching thread may run on, up to MostLanes.
 std::size_t LanesWanted() {
   cpu_set_t processors;
   CPU_ZERO(&processors);
@@ -42,9 +45,12 @@ struct TFileBatch::TState {
   std::array<int, Capacity> Directories{};
   std::array<posix::TLaneThread*, MostLanes - 1> Shared{};
   std::size_t Sharing = 0;
+  // The fetching thread's nice level as the lanes' threads last took it.
+  int Nice = 0;
 
   TState() {
     if (!Own.Ready()) return;
+    Nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
     // A lane that cannot be had is done without: fewer lanes read the same files.
     const std::size_t wanted = LanesWanted();
     try {
@@ -59,6 +65,16 @@ struct TFileBatch::TState {
   }
 
   std::size_t Lanes() const { return 1 + Others.size(); }
+
+  // The fetching thread's priority may have been changed since the lanes' threads were made: a
+  // handler may set it through the worker that it is handed. They take it on before they read.
+  void FollowPriority() {
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    if (errno != 0 || nice == Nice) return;
+    for (const auto& other : Others) other->SetNice(nice);
+    Nice = nice;
+  }
 };
 
 TFileBatch::TFileBatch() : FState(std::make_unique<TState>()) {
@@ -83,6 +99,7 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
     if (state.Sharing + 1 < batch.size() && (batch.size() >= WakeFor || !other->Asleep()))
       state.Shared[state.Sharing++] = other.get();
   const std::size_t lanes = state.Sharing + 1;
+  if (!state.Others.empty()) state.FollowPriority();
   for (std::size_t other = 0; other < state.Sharing; ++other)
     state.Shared[other]->Begin(batch, directories, other + 1, lanes);
   state.Own.Fetch(batch, directories, 0, lanes);

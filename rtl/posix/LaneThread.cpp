@@ -1,5 +1,9 @@
 #include "rtl/posix/LaneThread.h"
 
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <new>
 
@@ -48,6 +52,11 @@ void TLaneThread::Finish() {
   AwaitBump(FFromLane, FBegunAt, SpinForFetch);
 }
 
+void TLaneThread::SetNice(int Level) const {
+  // A failure (raising without the right to) keeps the thread's level, as for its maker.
+  static_cast<void>(::setpriority(PRIO_PROCESS, static_cast<id_t>(FNativeId), Level));
+}
+
 void TLaneThread::Run() {
   // Made here: the ring is tied to the thread that fetches through it. Without the memory for
   // it, the thread has no lane and is not Ready.
@@ -55,6 +64,9 @@ void TLaneThread::Run() {
     FLane = std::make_unique<TBatchLane>();
   } catch (const std::bad_alloc&) {
   }
+  FNativeId = static_cast<int>(::gettid());
+  // So that a look at the process's threads tells what this one does.
+  pthread_setname_np(pthread_self(), ThreadName);
   unsigned seen = FToLane.Seen();
   FFromLane.Signal();
   for (;;) {

@@ -18,6 +18,9 @@ namespace rtl::posix {
 
 class TLaneThread {
  public:
+  // What the host's tools (top, ps, a debugger) show for such a thread.
+  static constexpr const char* ThreadName = "kvn-reader";
+
   // Returns once the thread has made its lane; Ready() then says whether the lane can fetch.
   TLaneThread();
   ~TLaneThread();
@@ -35,6 +38,8 @@ class TLaneThread {
   // Whether the thread has fallen asleep waiting for a fetch, so that one begun now waits for it
   // to wake. Only a hint: it may fall asleep or wake just after.
   bool Asleep() const { return FAsleep.load(std::memory_order_relaxed); }
+  // Sets the thread's nice level, as the fetching thread's may change during a search.
+  void SetNice(int Level) const;
 
  private:
   void Run();
@@ -50,6 +55,8 @@ class TLaneThread {
   std::size_t FStride = 1;
   bool FEnding = false;
   std::atomic<bool> FAsleep{false};
+  // Set before the thread first signals, so read only after the constructor has returned.
+  int FNativeId = 0;
   std::unique_ptr<TBatchLane> FLane;
   std::thread FThread;
 };

@@ -18,13 +18,14 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "FixtureTree.h"
+#include "ThreadNiceLevels.h"
 #include "rtl/SearchRec.h"
+#include "rtl/posix/LaneThread.h"
 
 namespace {
 
@@ -170,26 +171,10 @@ TEST_F(FileBatch, EntriesChangedSinceTheListingAreNotFollowedWaitedForOrReadAsFi
     EXPECT_EQ(Batch::LookUp(entry), entry.Name == "kept") << entry.Name;
 }
 
-// The threads of this process and the nice level of each, as the kernel lists them.
-std::map<int, int> NiceLevelsOfThreads() {
-  std::map<int, int> levels;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream stat(task.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    // The fields after the name, which ends with the last ')': the nice level is the 17th.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    for (int i = 0; i < 17 && fields >> field; ++i) {
-    }
-    levels[std::stoi(task.path().filename().string())] = std::stoi(field);
-  }
-  return levels;
-}
-
 // The batch reads its files on more processors than one where it may, on threads that run at
 // the priority of the search that made it and that end with it.
 TEST_F(FileBatch, ReadsOnThreadsOfTheMakersPriorityAsManyAsItMayRunOn) {
+  const std::string_view Reader = rtl::posix::TLaneThread::ThreadName;
   for (std::size_t i = 0; i < Batch::Capacity; ++i)
     tree.WriteFile("dir/f" + std::to_string(i), "file " + std::to_string(i));
   List();
@@ -209,7 +194,8 @@ TEST_F(FileBatch, ReadsOnThreadsOfTheMakersPriorityAsManyAsItMayRunOn) {
         CPU_SET(::sched_getcpu(), &one);
         ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
       }
-      const std::map<int, int> before = NiceLevelsOfThreads();
+      // The fixture's own batch has readers too.
+      const std::map<int, int> before = testing_support::NiceLevelsOfThreads(Reader);
       {
         Batch own;
         own.Fetch(entries);
@@ -217,10 +203,10 @@ TEST_F(FileBatch, ReadsOnThreadsOfTheMakersPriorityAsManyAsItMayRunOn) {
           const std::optional<std::string_view> whole = own.Whole(i);
           fetched[entries[i].Name] = whole ? std::string(*whole) : "-";
         }
-        for (const auto& [thread, level] : NiceLevelsOfThreads())
+        for (const auto& [thread, level] : testing_support::NiceLevelsOfThreads(Reader))
           if (before.count(thread) == 0) during[thread] = level;
       }
-      for (const auto& [thread, level] : NiceLevelsOfThreads())
+      for (const auto& [thread, level] : testing_support::NiceLevelsOfThreads(Reader))
         if (before.count(thread) == 0) after[thread] = level;
     });
     maker.join();

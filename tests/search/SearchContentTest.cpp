@@ -1,6 +1,7 @@
 // Searching file contents: which files a search with a text reports, read through the real reader
 // and, end to end, through a TKvnFind over a fixture tree mapped as drive T.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +26,14 @@
 #include "OpenWatch.h"
 #include "SearchFixture.h"
 #include "SearchRecorder.h"
+#include "ThreadNiceLevels.h"
 #include "rtl/Drives.h"
 #include "rtl/FileBatch.h"
 #include "rtl/FileReader.h"
 #include "rtl/MainThread.h"
 #include "rtl/SearchRec.h"
+#include "rtl/Thread.h"
+#include "rtl/posix/LaneThread.h"
 #include "search/ContentScan.h"
 #include "search/FileContent.h"
 #include "search/KvnFind.h"
@@ -414,6 +419,29 @@ TEST_F(ContentSearch, AStopEndsTheSearchAndTheNextStartRunsAlone) {
   find.Start();
   ASSERT_TRUE(recorder.RunToEnd());
   EXPECT_EQ(recorder.Events, Lines({"enter U:", "enter U:", "found U:\\small", "completed"}));
+}
+
+// A handler may lower its worker's priority during the search, as through the Sender it is
+// handed; the threads that read beside it follow.
+TEST_F(ContentSearch, APriorityChangedDuringTheSearchHoldsForEveryThreadThatReadsForIt) {
+  cpu_set_t processors;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof processors, &processors), 0);
+  if (CPU_COUNT(&processors) < 2) GTEST_SKIP() << "one processor: the worker reads alone";
+  for (const char* name : {"a/f.txt", "b/f.txt", "c/f.txt"}) tree.WriteFile(name, "needle");
+  find.SetContainingText("needle");
+  int entered = 0;
+  std::map<int, int> readers;
+  find.SetOnChangeDirectory([&](rtl::TObject* sender, std::string) {
+    if (++entered == 1)
+      dynamic_cast<rtl::TThread&>(*sender).SetPriority(rtl::TThreadPriority::tpLowest);
+    if (entered == 3)
+      readers = testing_support::NiceLevelsOfThreads(rtl::posix::TLaneThread::ThreadName);
+  });
+  StartSearch();
+  ASSERT_TRUE(recorder.RunToEnd());
+  ASSERT_GE(entered, 3);
+  ASSERT_FALSE(readers.empty()) << "the worker reads beside threads of its own";
+  for (const auto& [thread, level] : readers) EXPECT_EQ(level, 10) << "thread " << thread;
 }
 
 class FileHoldsText : public ::testing::Test {
