@@ -1,6 +1,5 @@
 #include "rtl/FileBatch.h"
 
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/LaneThread.h"
 #include "rtl/posix/ListingDirectory.h"
+#include "rtl/posix/ProcessorShare.h"
 
 namespace rtl {
 
@@ -25,14 +25,6 @@ namespace {
 // one directory after another, takes the rest of the time.
 constexpr std::size_t MostLanes = 4;
 constexpr std::size_t WakeFor = 4;
-
-// As many lanes as the processors that the fetching thread may run on, up to MostLanes.
-std::size_t LanesWanted() {
-  cpu_set_t processors;
-  CPU_ZERO(&processors);
-  if (sched_getaffinity(0, sizeof processors, &processors) != 0) return 1;
-  return std::clamp<std::size_t>(static_cast<std::size_t>(CPU_COUNT(&processors)), 1, MostLanes);
-}
 
 }  // namespace
 
@@ -52,7 +44,7 @@ struct TFileBatch::TState {
     if (!Own.Ready()) return;
     Nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
     // A lane that cannot be had is done without: fewer lanes read the same files.
-    const std::size_t wanted = LanesWanted();
+    const std::size_t wanted = std::min(posix::ProcessorsToUse(), MostLanes);
     try {
       while (Lanes() < wanted) {
         auto lane = std::make_unique<posix::TLaneThread>();
