@@ -26,6 +26,7 @@
 #include "ThreadNiceLevels.h"
 #include "rtl/SearchRec.h"
 #include "rtl/posix/LaneThread.h"
+#include "rtl/posix/ProcessorShare.h"
 
 namespace {
 
@@ -178,8 +179,8 @@ TEST_F(FileBatch, ReadsOnThreadsOfTheMakersPriorityAsManyAsItMayRunOn) {
   for (std::size_t i = 0; i < Batch::Capacity; ++i)
     tree.WriteFile("dir/f" + std::to_string(i), "file " + std::to_string(i));
   List();
-  cpu_set_t all;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  // Affinity and a control group's quota both bound the readers.
+  const std::size_t processors = rtl::posix::ProcessorsToUse();
   for (const bool oneProcessor : {false, true}) {
     SCOPED_TRACE(oneProcessor ? "one processor" : "all processors");
     std::map<int, int> during;
@@ -212,7 +213,6 @@ TEST_F(FileBatch, ReadsOnThreadsOfTheMakersPriorityAsManyAsItMayRunOn) {
     maker.join();
     for (const rtl::TSearchRec& entry : entries)
       EXPECT_EQ(fetched[entry.Name], "file " + entry.Name.substr(1)) << entry.Name;
-    const std::size_t processors = static_cast<std::size_t>(CPU_COUNT(&all));
     EXPECT_EQ(during.size(), oneProcessor ? 0 : std::min<std::size_t>(processors, 4) - 1);
     for (const auto& [thread, level] : during) EXPECT_EQ(level, 10) << "thread " << thread;
     EXPECT_EQ(after, (std::map<int, int>{}));

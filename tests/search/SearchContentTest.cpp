@@ -1,7 +1,6 @@
 // Searching file contents: which files a search with a text reports, read through the real reader
 // and, end to end, through a TKvnFind over a fixture tree mapped as drive T.
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +33,7 @@
 #include "rtl/SearchRec.h"
 #include "rtl/Thread.h"
 #include "rtl/posix/LaneThread.h"
+#include "rtl/posix/ProcessorShare.h"
 #include "search/ContentScan.h"
 #include "search/FileContent.h"
 #include "search/KvnFind.h"
@@ -424,9 +424,8 @@ TEST_F(ContentSearch, AStopEndsTheSearchAndTheNextStartRunsAlone) {
 // A handler may lower its worker's priority during the search, as through the Sender it is
 // handed; the threads that read beside it follow.
 TEST_F(ContentSearch, APriorityChangedDuringTheSearchHoldsForEveryThreadThatReadsForIt) {
-  cpu_set_t processors;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof processors, &processors), 0);
-  if (CPU_COUNT(&processors) < 2) GTEST_SKIP() << "one processor: the worker reads alone";
+  if (rtl::posix::ProcessorsToUse() < 2)
+    GTEST_SKIP() << "one processor's time: the worker reads alone";
   for (const char* name : {"a/f.txt", "b/f.txt", "c/f.txt"}) tree.WriteFile(name, "needle");
   find.SetContainingText("needle");
   int entered = 0;
