@@ -2,12 +2,12 @@
 
 #include <pthread.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <new>
 
 #include "rtl/SpinWait.h"
+#include "rtl/ThreadHost.h"
 
 namespace rtl::posix {
 
@@ -64,7 +64,7 @@ void TLaneThread::Run() {
     FLane = std::make_unique<TBatchLane>();
   } catch (const std::bad_alloc&) {
   }
-  FNativeId = static_cast<int>(::gettid());
+  FNativeId = CurrentNativeThreadId();
   // So that a look at the process's threads tells what this one does.
   pthread_setname_np(pthread_self(), ThreadName);
   unsigned seen = FToLane.Seen();
