@@ -6,6 +6,7 @@
 #include <string>
 
 #include "rtl/FileBatch.h"
+#include "rtl/ListingReadAhead.h"
 #include "rtl/TextCompare.h"
 #include "search/ContentScan.h"
 
@@ -39,8 +40,10 @@ void TFindThread::Execute() {
   }
   FFileKeys.clear();
   for (const std::string& entry : FFileList) FFileKeys.insert(rtl::CaseKey(entry));
+  FListingsAhead = std::make_unique<rtl::TListingReadAhead>();
   const bool searched = SearchDrives();
-  // Gone before the last event, so that nothing it holds stays open after it.
+  // Gone before the last event, so that nothing they hold stays open after it.
+  FListingsAhead.reset();
   FBatch.reset();
   if (searched && !CheckTerminated()) DoCompleted();
 }

@@ -21,7 +21,8 @@
 
 namespace rtl {
 class TFileBatch;
-}
+class TListingReadAhead;
+}  // namespace rtl
 
 namespace search {
 
@@ -95,6 +96,8 @@ class TFindThread : public rtl::TThread {
   // The batch while a content search runs, else empty, and how many files it reads ahead.
   std::unique_ptr<rtl::TFileBatch> FBatch;
   std::size_t FReadAhead = 1;
+  // Made on the worker, for the walk's whole search.
+  std::unique_ptr<rtl::TListingReadAhead> FListingsAhead;
 };
 
 class TKvnFind : public rtl::TComponent {

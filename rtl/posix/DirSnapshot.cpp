@@ -75,21 +75,32 @@ std::optional<int> TDirSnapshot::OpenBelowHeldParent(const TDrivePath& Directory
 
 std::unique_ptr<TDirSnapshot> TDirSnapshot::Open(const TDrivePath& Directory, int& Error) {
   const std::optional<int> belowParent = OpenBelowHeldParent(Directory);
-  const int descriptor =
-      belowParent ? *belowParent : OpenInDrive(Directory, O_RDONLY | O_DIRECTORY);
-  if (descriptor < 0) {
+  return FromDescriptor(belowParent ? *belowParent : OpenInDrive(Directory, O_RDONLY | O_DIRECTORY),
+                        Directory, Error);
+}
+
+std::unique_ptr<TDirSnapshot> TDirSnapshot::OpenBelow(int Parent, const TDrivePath& Directory,
+                                                      const char* Name, int& Error) {
+  return FromDescriptor(openat(Parent, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC),
+                        Directory, Error);
+}
+
+std::unique_ptr<TDirSnapshot> TDirSnapshot::FromDescriptor(int Descriptor,
+                                                           const TDrivePath& Directory,
+                                                           int& Error) {
+  if (Descriptor < 0) {
     Error = errno;
     return nullptr;
   }
   struct stat status {};
-  if (fstat(descriptor, &status) != 0) {
+  if (fstat(Descriptor, &status) != 0) {
     Error = errno;
-    close(descriptor);
+    close(Descriptor);
     return nullptr;
   }
   std::unique_ptr<TDirSnapshot> snapshot(new TDirSnapshot());
   snapshot->FPath = Directory;
-  snapshot->FDescriptor = descriptor;
+  snapshot->FDescriptor = Descriptor;
   snapshot->FDevice = status.st_dev;
   snapshot->FInode = status.st_ino;
   snapshot->FModified = status.st_mtim;

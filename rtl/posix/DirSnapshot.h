@@ -26,6 +26,10 @@ class TDirSnapshot {
  public:
   // The listing of Directory, or nothing with Error set to the host's error code.
   static std::unique_ptr<TDirSnapshot> Open(const TDrivePath& Directory, int& Error);
+  // The listing of Directory, the entry Name of the open directory Parent: by that name only, never
+  // through a link (ELOOP then).
+  static std::unique_ptr<TDirSnapshot> OpenBelow(int Parent, const TDrivePath& Directory,
+                                                 const char* Name, int& Error);
   ~TDirSnapshot();
   TDirSnapshot(const TDirSnapshot&) = delete;
   TDirSnapshot& operator=(const TDirSnapshot&) = delete;
@@ -49,6 +53,8 @@ class TDirSnapshot {
   // it is still the same directory, else -1.
   int Descriptor();
   void ReleaseDescriptor();
+  // The descriptor while the listing has it open, else -1; never opens the directory again.
+  int OpenDescriptor() const { return FDescriptor; }
   // For a listing that stays open while the walk lists the directories below it: they are then
   // opened relative to this one, by name, rather than by their path from the drive's root. Only
   // the thread's first HeldLevels such listings keep their descriptor; the others release it.
@@ -62,6 +68,14 @@ class TDirSnapshot {
   // False when the directory has been replaced or its entries may have changed since it was
   // opened.
   bool Unchanged() const;
+  // Its times were older, when it was opened, than the steps in which a file system keeps them:
+  // a change after that moves them on.
+  bool Settled() const { return FSettled; }
+  const TDrivePath& Path() const { return FPath; }
+
+  // Whether the directories below it are being listed ahead of the walk already.
+  bool SubdirectoriesListedAhead() const { return FSubdirectoriesListedAhead; }
+  void MarkSubdirectoriesListedAhead() { FSubdirectoriesListedAhead = true; }
 
  private:
   struct TEntry {
@@ -73,6 +87,9 @@ class TDirSnapshot {
   };
 
   TDirSnapshot() = default;
+  // Takes Descriptor over, closing it on failure.
+  static std::unique_ptr<TDirSnapshot> FromDescriptor(int Descriptor, const TDrivePath& Directory,
+                                                      int& Error);
   // A descriptor (or -1 with errno) when a listing of the parent is held; else nothing.
   static std::optional<int> OpenBelowHeldParent(const TDrivePath& Directory);
   void Add(std::string_view Name, unsigned char Kind);
@@ -85,8 +102,8 @@ class TDirSnapshot {
   ino_t FInode = 0;
   timespec FModified{};
   timespec FChanged{};
-  // Its times were older, when it was opened, than the steps in which a file system keeps them.
   bool FSettled = false;
+  bool FSubdirectoriesListedAhead = false;
   bool FEnded = false;
   bool FReadFailed = false;
   bool FAnyUnknownKind = false;

@@ -1,11 +1,9 @@
 #include "rtl/FileBatch.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -16,6 +14,7 @@
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/LaneThread.h"
 #include "rtl/posix/ListingDirectory.h"
+#include "rtl/posix/NiceLevel.h"
 #include "rtl/posix/ProcessorShare.h"
 
 namespace rtl {
@@ -26,14 +25,6 @@ namespace {
 // one directory after another, takes the rest of the time.
 constexpr std::size_t MostLanes = 4;
 constexpr std::size_t WakeFor = 4;
-
-// The calling thread's nice level, or nothing when the host does not tell it.
-std::optional<int> OwnNiceLevel() {
-  errno = 0;
-  const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(CurrentNativeThreadId()));
-  if (errno != 0) return std::nullopt;
-  return nice;
-}
 
 }  // namespace
 
@@ -51,7 +42,7 @@ struct TFileBatch::TState {
 
   TState() {
     if (!Own.Ready()) return;
-    Nice = OwnNiceLevel().value_or(0);
+    Nice = posix::NiceLevelOf(CurrentNativeThreadId()).value_or(0);
     // A lane that cannot be had is done without: fewer lanes read the same files.
     const std::size_t wanted = std::min(posix::ProcessorsToUse(), MostLanes);
     try {
@@ -70,7 +61,7 @@ struct TFileBatch::TState {
   // The fetching thread's priority may have been changed since the lanes' threads were made: a
   // handler may set it through the worker that it is handed. They take it on before they read.
   void FollowPriority() {
-    const std::optional<int> nice = OwnNiceLevel();
+    const std::optional<int> nice = posix::NiceLevelOf(CurrentNativeThreadId());
     if (!nice || *nice == Nice) return;
     for (const auto& other : Others) other->SetNice(*nice);
     Nice = *nice;

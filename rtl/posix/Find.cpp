@@ -9,8 +9,10 @@
 #include "rtl/Mask.h"
 #include "rtl/posix/DirSnapshot.h"
 #include "rtl/posix/DrivePath.h"
+#include "rtl/posix/EntryAttributes.h"
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/FindData.h"
+#include "rtl/posix/ListedAhead.h"
 #include "rtl/posix/ListingDirectory.h"
 
 namespace rtl {
@@ -20,18 +22,6 @@ namespace {
 constexpr int faSpecial = faHidden | faSysFile | faVolumeID | faDirectory;
 // "." and ".." stand first in every snapshot.
 constexpr std::size_t DotEntries = 2;
-
-// What follows from an entry's kind and name. A link is never a directory, so that a walk cannot
-// follow one; "." and ".." are directories only, as the platform lists them.
-int KindAttributes(std::string_view Name, unsigned char Kind, bool VirtualMount, bool Dots) {
-  int attributes = 0;
-  if (Kind == DT_DIR) attributes |= faDirectory;
-  if (Kind == DT_REG) attributes |= faArchive;
-  if (Kind == DT_CHR || Kind == DT_BLK || Kind == DT_FIFO || Kind == DT_SOCK || VirtualMount)
-    attributes |= faSysFile;
-  if (!Dots && Name.front() == '.') attributes |= faHidden;
-  return attributes;
-}
 
 }  // namespace
 
@@ -54,6 +44,11 @@ class TFindListing {
         if (FMask.Matches(FSnapshot->Name(i))) FSnapshot->Kind(i);
     }
     FSnapshot->HoldForSubdirectories();
+  }
+
+  // For a walk that will enter the directories that this listing, read whole, yields.
+  void ListSubdirectoriesAhead(std::string_view Mask) {
+    posix::ListAheadBelow(*FSnapshot, Mask, FExclude);
   }
 
   // 0 with F filled, or a host error code at the end of the listing.
@@ -79,7 +74,7 @@ class TFindListing {
     const std::string_view name = FSnapshot->Name(Index);
     const bool dots = Index < DotEntries;
     const bool mount = FSnapshot->IsVirtualMount(Index);
-    int attributes = KindAttributes(name, FSnapshot->Kind(Index), mount, dots);
+    int attributes = posix::KindAttributes(name, FSnapshot->Kind(Index), mount, dots);
     if ((attributes & FExclude) != 0) return false;
     struct stat status {};
     bool lookedUp = false;
@@ -87,7 +82,7 @@ class TFindListing {
       const int directory = FSnapshot->Descriptor();
       if (directory < 0) return false;  // The directory has gone or been replaced.
       if (posix::LookUpInDirectory(directory, FSnapshot->CName(Index), status)) {
-        attributes = KindAttributes(name, IFTODT(status.st_mode), mount, dots);
+        attributes = posix::KindAttributes(name, IFTODT(status.st_mode), mount, dots);
         if ((attributes & FExclude) != 0) return false;
         lookedUp = true;
       } else if (errno == ENOENT) {
@@ -133,6 +128,7 @@ int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail Deta
   if (directory->Host.size() + 1 + mask.size() + 1 > MaxPathLength) return ENAMETOOLONG;
 
   std::unique_ptr<posix::TDirSnapshot> snapshot = posix::TakeKept(*directory);
+  if (!snapshot) snapshot = posix::TakeListedAhead(*directory);
   int error = 0;
   if (!snapshot) snapshot = posix::TDirSnapshot::Open(*directory, error);
   if (!snapshot) return error;
@@ -140,7 +136,10 @@ int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail Deta
   const int exclude = ~Attr & faSpecial;
   auto listing = std::make_shared<TFindListing>(std::move(snapshot), mask, exclude, Detail,
                                                 directory->DriveRoot ? DotEntries : 0);
-  if (Detail == TFindDetail::NameAndKind) listing->ReadWhole();
+  if (Detail == TFindDetail::NameAndKind) {
+    listing->ReadWhole();
+    if ((exclude & faDirectory) == 0) listing->ListSubdirectoriesAhead(mask);
+  }
   F.ExcludeAttr = exclude;
   F.FindHandle = std::move(listing);
   const int result = F.FindHandle->Next(F);

@@ -1,13 +1,13 @@
 #include "rtl/posix/LaneThread.h"
 
 #include <pthread.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <new>
 
 #include "rtl/SpinWait.h"
 #include "rtl/ThreadHost.h"
+#include "rtl/posix/NiceLevel.h"
 
 namespace rtl::posix {
 
@@ -53,8 +53,7 @@ void TLaneThread::Finish() {
 }
 
 void TLaneThread::SetNice(int Level) const {
-  // A failure (raising without the right to) keeps the thread's level, as for its maker.
-  static_cast<void>(::setpriority(PRIO_PROCESS, static_cast<id_t>(FNativeId), Level));
+  SetNiceLevel(FNativeId, Level);
 }
 
 void TLaneThread::Run() {

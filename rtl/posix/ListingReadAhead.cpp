@@ -1,0 +1,422 @@
+#include "rtl/ListingReadAhead.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "rtl/Mask.h"
+#include "rtl/SpinWait.h"
+#include "rtl/ThreadHost.h"
+#include "rtl/posix/EntryAttributes.h"
+#include "rtl/posix/ListedAhead.h"
+#include "rtl/posix/NiceLevel.h"
+#include "rtl/posix/ProcessorShare.h"
+
+namespace rtl {
+
+namespace posix {
+
+namespace {
+
+// The directories that a listing for subdirectories yields: those of its entries that its mask
+// matches, that are directories by kind, and that carry none of the attributes it excludes.
+struct TSubdirectoryFilter {
+  TMask Mask;
+  int Exclude;
+
+  // Looks the entry's kind up where the listing did not tell it, as the listing does.
+  bool Passes(TDirSnapshot& Snapshot, std::size_t Index) const {
+    const std::string_view name = Snapshot.Name(Index);
+    if (!Mask.Matches(name)) return false;
+    const unsigned char kind = Snapshot.Kind(Index);
+    return kind == DT_DIR &&
+           (KindAttributes(name, kind, Snapshot.IsVirtualMount(Index), false) & Exclude) == 0;
+  }
+};
+
+// Three listing threads keep ahead of a walk that only matches names; more would take
+// processors from the readers of a content search.
+constexpr std::size_t MostListers = 3;
+// Listings held ahead of the walk at most, each with its directory open; as many again may be
+// open for the listings still to come. Both within a sixteenth of what the process may open.
+constexpr std::size_t MostHeld = 64;
+constexpr rlim_t DescriptorShare = 16;
+// Of a directory with more subdirectories, only the first ones are listed ahead; the walk lists
+// the others itself, and then again has those below them listed ahead.
+constexpr std::size_t MostBelow = 256;
+// A listing takes some tens of microseconds: the walk waits that long for one under way before
+// it sleeps.
+constexpr std::chrono::microseconds SpinForListing{100};
+// "." and ".." stand first in every snapshot.
+constexpr std::size_t DotEntries = 2;
+
+std::string JoinedHost(const std::string& Parent, std::string_view Name) {
+  std::string host = Parent;
+  if (host.back() != '/') host += '/';
+  host += Name;
+  return host;
+}
+
+// A listed directory whose subdirectories are still to be listed ahead: they are opened by name
+// in it while it can be held open, else by their path, as the walk opens them.
+struct TParent {
+  TParent(TDrivePath APath, int ADescriptor, std::atomic<std::size_t>& AOpen)
+      : Path(std::move(APath)), Descriptor(ADescriptor), Open(AOpen) {}
+  ~TParent() {
+    if (Descriptor < 0) return;
+    close(Descriptor);
+    Open.fetch_sub(1, std::memory_order_relaxed);
+  }
+  TParent(const TParent&) = delete;
+  TParent& operator=(const TParent&) = delete;
+
+  // Whether Directory is the subdirectory Name of this one.
+  bool Holds(const TDrivePath& Directory, std::string_view Name) const {
+    const std::string_view host = Directory.Host;
+    const std::size_t joint = Path.Host.size() + (Path.Host.back() == '/' ? 0 : 1);
+    return Directory.Root == Path.Root && host.size() == joint + Name.size() &&
+           host.starts_with(Path.Host) && host.substr(joint) == Name &&
+           (joint == Path.Host.size() || host[joint - 1] == '/');
+  }
+  // Whether this is Directory or lies somewhere below it.
+  bool AtOrBelow(const TDrivePath& Directory) const {
+    const std::string_view host = Path.Host;
+    return Path.Root == Directory.Root && host.starts_with(Directory.Host) &&
+           (host.size() == Directory.Host.size() || Directory.Host.back() == '/' ||
+            host[Directory.Host.size()] == '/');
+  }
+
+  const TDrivePath Path;
+  const int Descriptor;
+  std::atomic<std::size_t>& Open;
+};
+
+enum class TStage { Pending, Listing, Listed, LeftToWalk };
+
+// A directory that the walk will enter, in its place in the walk's order.
+struct TNode {
+  std::shared_ptr<const TParent> Parent;
+  std::string Name;
+  std::shared_ptr<const TSubdirectoryFilter> Filter;
+  std::atomic<TStage> Stage{TStage::Pending};
+  // Passed by while it was being listed; the lister that lists it removes it.
+  bool Dropped = false;
+  std::unique_ptr<TDirSnapshot> Snapshot;
+
+  bool Lists(const TDrivePath& Directory) const { return Parent->Holds(Directory, Name); }
+};
+
+using TSequence = std::list<TNode>;
+
+class TListers {
+ public:
+  TListers(std::size_t HeldAtMost) : FHeldAtMost(HeldAtMost) {}
+
+  ~TListers() {
+    {
+      std::lock_guard lock(FLock);
+      FEnding = true;
+    }
+    FListerWake.notify_all();
+    for (std::thread& lister : FThreads) lister.join();
+  }
+  TListers(const TListers&) = delete;
+  TListers& operator=(const TListers&) = delete;
+
+  // False when not even one thread could be had.
+  bool Start(std::size_t Threads) {
+    try {
+      while (FThreads.size() < Threads) FThreads.emplace_back([this] { Run(); });
+    } catch (const std::system_error&) {
+    }
+    return !FThreads.empty();
+  }
+
+  std::unique_ptr<TDirSnapshot> Take(const TDrivePath& Directory);
+  void Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude);
+
+ private:
+  void Run();
+  // The snapshot of the node, or nothing to leave it to the walk, and the nodes below it.
+  std::unique_ptr<TDirSnapshot> List(const TNode& Node, TSequence& Below) const;
+  void NodesBelow(TDirSnapshot& Snapshot, const std::shared_ptr<const TSubdirectoryFilter>& Filter,
+                  TSequence& Below) const;
+  std::shared_ptr<const TParent> HoldParent(TDirSnapshot& Snapshot) const;
+  TSequence::iterator Claimable();
+  // Each removes nodes into Garbage, to be destroyed once the lock is let go; nodes being listed
+  // are only marked.
+  void Drop(TSequence::iterator Node, TSequence& Garbage);
+  void DropBefore(TSequence::iterator Node, TSequence& Garbage);
+  void DropBelow(const TDrivePath& Directory, TSequence& Garbage);
+  void AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterator Node);
+  void FollowWalkersPriority(std::optional<int>& Own) const;
+
+  const std::size_t FHeldAtMost;
+  const int FWalker = CurrentNativeThreadId();
+  mutable std::atomic<std::size_t> FParentsOpen{0};
+  std::mutex FLock;
+  std::condition_variable FListerWake;
+  std::condition_variable FWalkWake;
+  TSequence FSequence;
+  // Nodes being listed, listed, or left to the walk: each holds a place in the window.
+  std::size_t FHeld = 0;
+  std::size_t FSleeping = 0;
+  bool FWalkWaiting = false;
+  bool FEnding = false;
+  // The filter of the walk's last listing, shared by the nodes below it.
+  std::string FMaskText;
+  std::shared_ptr<const TSubdirectoryFilter> FFilter;
+  std::vector<std::thread> FThreads;
+};
+
+thread_local TListers* Active = nullptr;
+
+std::shared_ptr<const TParent> TListers::HoldParent(TDirSnapshot& Snapshot) const {
+  int copy = -1;
+  if (FParentsOpen.fetch_add(1, std::memory_order_relaxed) < FHeldAtMost) {
+    // Not opened again where the walk let it go: that keeps its descriptors bounded.
+    const int directory = Snapshot.OpenDescriptor();
+    if (directory >= 0) copy = fcntl(directory, F_DUPFD_CLOEXEC, 0);
+  }
+  if (copy < 0) FParentsOpen.fetch_sub(1, std::memory_order_relaxed);
+  try {
+    return std::make_shared<const TParent>(Snapshot.Path(), copy, FParentsOpen);
+  } catch (const std::bad_alloc&) {
+    if (copy >= 0) {
+      close(copy);
+      FParentsOpen.fetch_sub(1, std::memory_order_relaxed);
+    }
+    throw;
+  }
+}
+
+void TListers::NodesBelow(TDirSnapshot& Snapshot,
+                          const std::shared_ptr<const TSubdirectoryFilter>& Filter,
+                          TSequence& Below) const {
+  std::shared_ptr<const TParent> parent;
+  for (std::size_t index = DotEntries; Snapshot.Has(index) && Below.size() < MostBelow; ++index) {
+    if (!Filter->Passes(Snapshot, index)) continue;
+    if (!parent) parent = HoldParent(Snapshot);
+    TNode& node = Below.emplace_back();
+    node.Parent = parent;
+    node.Name = Snapshot.Name(index);
+    node.Filter = Filter;
+  }
+  Snapshot.MarkSubdirectoriesListedAhead();
+}
+
+std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, TSequence& Below) const {
+  const TParent& parent = *Node.Parent;
+  const TDrivePath path{parent.Path.Root, JoinedHost(parent.Path.Host, Node.Name), false};
+  int error = 0;
+  std::unique_ptr<TDirSnapshot> snapshot =
+      parent.Descriptor >= 0
+          ? TDirSnapshot::OpenBelow(parent.Descriptor, path, Node.Name.c_str(), error)
+          : TDirSnapshot::Open(path, error);
+  // One that may change unseen the walk would read again anyway; a failure it meets itself.
+  if (!snapshot || !snapshot->Settled()) return nullptr;
+  snapshot->ReadAll();
+  if (!snapshot->Complete()) return nullptr;
+  NodesBelow(*snapshot, Node.Filter, Below);
+  return snapshot;
+}
+
+TSequence::iterator TListers::Claimable() {
+  if (FHeld >= FHeldAtMost) return FSequence.end();
+  return std::find_if(FSequence.begin(), FSequence.end(), [](const TNode& node) {
+    return !node.Dropped && node.Stage.load(std::memory_order_relaxed) == TStage::Pending;
+  });
+}
+
+void TListers::FollowWalkersPriority(std::optional<int>& Own) const {
+  const std::optional<int> walker = NiceLevelOf(FWalker);
+  if (!walker || walker == Own) return;
+  SetNiceLevel(CurrentNativeThreadId(), *walker);
+  Own = NiceLevelOf(CurrentNativeThreadId());
+}
+
+void TListers::Run() {
+  // So that a look at the process's threads tells what this one does.
+  pthread_setname_np(pthread_self(), ListerThreadName);
+  std::optional<int> nice = NiceLevelOf(CurrentNativeThreadId());
+  std::unique_lock lock(FLock);
+  for (;;) {
+    TSequence::iterator node = FSequence.end();
+    while (!FEnding && (node = Claimable()) == FSequence.end()) {
+      ++FSleeping;
+      FListerWake.wait(lock);
+      --FSleeping;
+    }
+    if (FEnding) return;
+    node->Stage.store(TStage::Listing, std::memory_order_relaxed);
+    ++FHeld;
+    lock.unlock();
+    FollowWalkersPriority(nice);
+    TSequence below;
+    std::unique_ptr<TDirSnapshot> snapshot;
+    try {
+      snapshot = List(*node, below);
+    } catch (const std::bad_alloc&) {
+      below.clear();
+    }
+    TSequence garbage;
+    lock.lock();
+    if (node->Dropped) {
+      --FHeld;
+      garbage.splice(garbage.end(), FSequence, node);
+      garbage.splice(garbage.end(), below);
+    } else {
+      node->Snapshot = std::move(snapshot);
+      const bool anyBelow = !below.empty();
+      FSequence.splice(std::next(node), below);
+      node->Stage.store(node->Snapshot ? TStage::Listed : TStage::LeftToWalk,
+                        std::memory_order_release);
+      if (FWalkWaiting) FWalkWake.notify_one();
+      if (anyBelow && FSleeping > 0) FListerWake.notify_all();
+    }
+    if (!garbage.empty() || snapshot) {
+      lock.unlock();
+      garbage.clear();
+      snapshot.reset();
+      lock.lock();
+    }
+  }
+}
+
+void TListers::Drop(TSequence::iterator Node, TSequence& Garbage) {
+  if (Node->Stage.load(std::memory_order_relaxed) == TStage::Listing) {
+    Node->Dropped = true;
+    return;
+  }
+  if (Node->Stage.load(std::memory_order_relaxed) != TStage::Pending) --FHeld;
+  Garbage.splice(Garbage.end(), FSequence, Node);
+}
+
+void TListers::DropBefore(TSequence::iterator Node, TSequence& Garbage) {
+  for (TSequence::iterator at = FSequence.begin(); at != Node;) Drop(at++, Garbage);
+}
+
+void TListers::DropBelow(const TDrivePath& Directory, TSequence& Garbage) {
+  for (TSequence::iterator at = FSequence.begin(); at != FSequence.end();) {
+    if (!at->Dropped && !at->Parent->AtOrBelow(Directory)) return;
+    Drop(at++, Garbage);
+  }
+}
+
+void TListers::AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterator Node) {
+  // Only its lister changes it now, and nothing removes it meanwhile.
+  Lock.unlock();
+  SpinUntil([&] { return Node->Stage.load(std::memory_order_acquire) != TStage::Listing; },
+            std::chrono::steady_clock::now() + SpinForListing);
+  Lock.lock();
+  while (Node->Stage.load(std::memory_order_relaxed) == TStage::Listing) {
+    FWalkWaiting = true;
+    FWalkWake.wait(Lock);
+  }
+  FWalkWaiting = false;
+}
+
+std::unique_ptr<TDirSnapshot> TListers::Take(const TDrivePath& Directory) {
+  TSequence garbage;
+  std::unique_ptr<TDirSnapshot> snapshot;
+  {
+    std::unique_lock lock(FLock);
+    // The walk's next directory stands first, unless it passed some by; past the listings held,
+    // none is listed ahead.
+    std::size_t looked = 0;
+    TSequence::iterator node = FSequence.begin();
+    for (; node != FSequence.end() && looked <= FHeld; ++node) {
+      if (node->Dropped) continue;
+      if (node->Lists(Directory)) break;
+      ++looked;
+    }
+    if (node == FSequence.end() || looked > FHeld) return nullptr;
+    DropBefore(node, garbage);
+    if (node->Stage.load(std::memory_order_relaxed) == TStage::Listing) AwaitListed(lock, node);
+    snapshot = std::move(node->Snapshot);
+    Drop(node, garbage);
+    if (FSleeping > 0 && FHeld <= FHeldAtMost / 2) FListerWake.notify_all();
+  }
+  if (snapshot && !snapshot->Unchanged()) snapshot.reset();
+  return snapshot;
+}
+
+void TListers::Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude) {
+  TSequence below;
+  if (!FFilter || FMaskText != Mask || FFilter->Exclude != Exclude) {
+    FFilter =
+        std::make_shared<const TSubdirectoryFilter>(TSubdirectoryFilter{TMask(Mask), Exclude});
+    FMaskText = Mask;
+  }
+  NodesBelow(Snapshot, FFilter, below);
+  TSequence garbage;
+  {
+    std::lock_guard lock(FLock);
+    // What was listed ahead below it came from an older listing of it.
+    DropBelow(Snapshot.Path(), garbage);
+    FSequence.splice(FSequence.begin(), below);
+    if (FSleeping > 0) FListerWake.notify_all();
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TDirSnapshot> TakeListedAhead(const TDrivePath& Directory) {
+  return Active != nullptr ? Active->Take(Directory) : nullptr;
+}
+
+void ListAheadBelow(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude) {
+  if (Active == nullptr || Snapshot.SubdirectoriesListedAhead()) return;
+  try {
+    Active->Queue(Snapshot, Mask, Exclude);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+}  // namespace posix
+
+struct TListingReadAhead::TState {
+  explicit TState(std::size_t HeldAtMost) : Listers(HeldAtMost) {}
+  posix::TListers Listers;
+};
+
+TListingReadAhead::TListingReadAhead() {
+  const std::size_t processors = posix::ProcessorsToUse();
+  rlimit limit{};
+  const rlim_t open = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 0;
+  const std::size_t held = std::min<rlim_t>(posix::MostHeld, open / posix::DescriptorShare / 2);
+  // Beside a walk that has no processor to spare, listing ahead would only take turns with it.
+  if (processors < 2 || held < 4) return;
+  try {
+    FState = std::make_unique<TState>(held);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (!FState->Listers.Start(std::min(posix::MostListers, processors - 1))) {
+    FState.reset();
+    return;
+  }
+  posix::Active = &FState->Listers;
+}
+
+TListingReadAhead::~TListingReadAhead() {
+  if (FState) posix::Active = nullptr;
+}
+
+}  // namespace rtl

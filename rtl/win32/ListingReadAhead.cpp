@@ -1,0 +1,12 @@
+#include "rtl/ListingReadAhead.h"
+
+namespace rtl {
+
+// The walk lists every directory itself.
+struct TListingReadAhead::TState {};
+
+TListingReadAhead::TListingReadAhead() = default;
+
+TListingReadAhead::~TListingReadAhead() = default;
+
+}  // namespace rtl
