@@ -33,6 +33,7 @@
 #include "rtl/SearchRec.h"
 #include "rtl/Thread.h"
 #include "rtl/posix/LaneThread.h"
+#include "rtl/posix/ListedAhead.h"
 #include "rtl/posix/ProcessorShare.h"
 #include "search/ContentScan.h"
 #include "search/FileContent.h"
@@ -430,17 +431,22 @@ TEST_F(ContentSearch, APriorityChangedDuringTheSearchHoldsForEveryThreadThatRead
   find.SetContainingText("needle");
   int entered = 0;
   std::map<int, int> readers;
+  std::map<int, int> listers;
   find.SetOnChangeDirectory([&](rtl::TObject* sender, std::string) {
     if (++entered == 1)
       dynamic_cast<rtl::TThread&>(*sender).SetPriority(rtl::TThreadPriority::tpLowest);
-    if (entered == 3)
+    if (entered == 3) {
       readers = testing_support::NiceLevelsOfThreads(rtl::posix::TLaneThread::ThreadName);
+      listers = testing_support::NiceLevelsOfThreads(rtl::posix::ListerThreadName);
+    }
   });
   StartSearch();
   ASSERT_TRUE(recorder.RunToEnd());
   ASSERT_GE(entered, 3);
   ASSERT_FALSE(readers.empty()) << "the worker reads beside threads of its own";
-  for (const auto& [thread, level] : readers) EXPECT_EQ(level, 10) << "thread " << thread;
+  ASSERT_FALSE(listers.empty()) << "and lists beside them";
+  for (const auto& [thread, level] : readers) EXPECT_EQ(level, 10) << "reader " << thread;
+  for (const auto& [thread, level] : listers) EXPECT_EQ(level, 10) << "lister " << thread;
 }
 
 class FileHoldsText : public ::testing::Test {
