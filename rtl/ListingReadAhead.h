@@ -7,6 +7,7 @@
 // was read; else the walk reads for itself. Hosts that cannot list ahead list nothing ahead.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 namespace rtl {
@@ -16,8 +17,11 @@ class TListingReadAhead {
   // Made on the walking thread. From then on, each of its listings for subdirectories
   // (TFindDetail::NameAndKind, directories not excluded) has the directories that it yields
   // listed ahead, then theirs, in the walk's order. The host's threads run at the walking
-  // thread's priority and end with this.
+  // thread's priority and end with this. As many list as the processors that the walking thread
+  // may use leave to spare.
   TListingReadAhead();
+  // With at most Listers threads; none, and the walk lists every directory itself.
+  explicit TListingReadAhead(std::size_t Listers);
   ~TListingReadAhead();
   TListingReadAhead(const TListingReadAhead&) = delete;
   TListingReadAhead& operator=(const TListingReadAhead&) = delete;

@@ -1,6 +1,7 @@
 // What the walking thread's listings take from its read-ahead, and hand to it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -11,6 +12,9 @@ namespace rtl::posix {
 
 // What the host's tools (top, ps, a debugger) show for a thread that lists ahead.
 constexpr const char* ListerThreadName = "kvn-lister";
+
+// How many threads list ahead for a walk that may use Processors processors.
+std::size_t ListersFor(std::size_t Processors);
 
 // The listing of Directory read ahead, complete and unchanged, when the calling thread has a
 // read-ahead that holds one; else nothing. Listings it held for directories before that one in

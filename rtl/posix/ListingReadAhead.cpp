@@ -53,6 +53,9 @@ struct TSubdirectoryFilter {
 // Three listing threads keep ahead of a walk that only matches names; more would take
 // processors from the readers of a content search.
 constexpr std::size_t MostListers = 3;
+// The walk and the main thread that serves its calls each keep a processor busy: listing on
+// those only takes turns with them (a name search on two processors was a sixth slower).
+constexpr std::size_t KeptBusy = 2;
 // Listings held ahead of the walk at most, each with its directory open; as many again may be
 // open for the listings still to come. Both within a sixteenth of what the process may open.
 constexpr std::size_t MostHeld = 64;
@@ -377,6 +380,10 @@ void TListers::Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude)
 
 }  // namespace
 
+std::size_t ListersFor(std::size_t Processors) {
+  return Processors > KeptBusy ? std::min(MostListers, Processors - KeptBusy) : 0;
+}
+
 std::unique_ptr<TDirSnapshot> TakeListedAhead(const TDrivePath& Directory) {
   return Active != nullptr ? Active->Take(Directory) : nullptr;
 }
@@ -396,19 +403,20 @@ struct TListingReadAhead::TState {
   posix::TListers Listers;
 };
 
-TListingReadAhead::TListingReadAhead() {
-  const std::size_t processors = posix::ProcessorsToUse();
+TListingReadAhead::TListingReadAhead()
+    : TListingReadAhead(posix::ListersFor(posix::ProcessorsToUse())) {}
+
+TListingReadAhead::TListingReadAhead(std::size_t Listers) {
   rlimit limit{};
   const rlim_t open = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 0;
   const std::size_t held = std::min<rlim_t>(posix::MostHeld, open / posix::DescriptorShare / 2);
-  // Beside a walk that has no processor to spare, listing ahead would only take turns with it.
-  if (processors < 2 || held < 4) return;
+  if (Listers == 0 || held < 4) return;
   try {
     FState = std::make_unique<TState>(held);
   } catch (const std::bad_alloc&) {
     return;
   }
-  if (!FState->Listers.Start(std::min(posix::MostListers, processors - 1))) {
+  if (!FState->Listers.Start(Listers)) {
     FState.reset();
     return;
   }

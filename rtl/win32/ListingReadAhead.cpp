@@ -7,6 +7,8 @@ struct TListingReadAhead::TState {};
 
 TListingReadAhead::TListingReadAhead() = default;
 
+TListingReadAhead::TListingReadAhead(std::size_t) {}
+
 TListingReadAhead::~TListingReadAhead() = default;
 
 }  // namespace rtl

@@ -444,7 +444,7 @@ TEST_F(ContentSearch, APriorityChangedDuringTheSearchHoldsForEveryThreadThatRead
   ASSERT_TRUE(recorder.RunToEnd());
   ASSERT_GE(entered, 3);
   ASSERT_FALSE(readers.empty()) << "the worker reads beside threads of its own";
-  ASSERT_FALSE(listers.empty()) << "and lists beside them";
+  EXPECT_EQ(listers.size(), rtl::posix::ListersFor(rtl::posix::ProcessorsToUse()));
   for (const auto& [thread, level] : readers) EXPECT_EQ(level, 10) << "reader " << thread;
   for (const auto& [thread, level] : listers) EXPECT_EQ(level, 10) << "lister " << thread;
 }

@@ -1,0 +1,180 @@
+// A walk with its directories listed ahead on threads of their own: it must see exactly what it
+// sees listing every directory itself, in the same order, and read each directory once.
+// Directory reads are counted by defining the host call here, in front of the C library's.
+#include <dirent.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FixtureTree.h"
+#include "ThreadNiceLevels.h"
+#include "rtl/ListingReadAhead.h"
+#include "rtl/SearchRec.h"
+#include "rtl/posix/ListedAhead.h"
+
+namespace {
+
+std::atomic<int> ReadsOnListers{0};
+std::atomic<int> ReadsElsewhere{0};
+
+}  // namespace
+
+extern "C" ssize_t getdents64(int Directory, void* Buffer, size_t Size) {
+  char name[16] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  (std::strcmp(name, rtl::posix::ListerThreadName) == 0 ? ReadsOnListers : ReadsElsewhere)
+      .fetch_add(1);
+  return syscall(SYS_getdents64, Directory, Buffer, Size);
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+using TOnEnter = std::function<void(const std::string& Directory)>;
+
+int OpenDescriptors() {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                        std::filesystem::directory_iterator()));
+}
+
+// As the engine's worker walks: each directory by its mask, then by "*" for its subdirectories,
+// entered in the listing's order; hidden ones are not entered.
+void Walk(const std::string& Directory, const TOnEnter& OnEnter, Lines& Seen) {
+  Seen.push_back("enter " + Directory);
+  OnEnter(Directory);
+  rtl::TSearchRec entry;
+  if (rtl::FindFirst(Directory + "\\*", rtl::faAnyFile, entry) == 0) {
+    do Seen.push_back(Directory + "\\" + entry.Name + " " + std::to_string(entry.Size));
+    while (rtl::FindNext(entry) == 0);
+    rtl::FindClose(entry);
+  }
+  if (rtl::FindFirst(Directory + "\\*", rtl::faDirectory, entry, rtl::TFindDetail::NameAndKind) !=
+      0)
+    return;
+  do {
+    if ((entry.Attr & rtl::faDirectory) != 0 && entry.Name != "." && entry.Name != "..")
+      Walk(Directory + "\\" + entry.Name, OnEnter, Seen);
+  } while (rtl::FindNext(entry) == 0);
+  rtl::FindClose(entry);
+}
+
+class ListedAhead : public ::testing::Test {
+ protected:
+  ListedAhead() {
+    // Wide and deep enough that the listers run ahead of the walk, and past what they may hold.
+    Lines directories;
+    for (const char* top : {"a", "b", "c", ".hidden"}) {
+      for (int middle = 0; middle < 12; ++middle) {
+        const std::string dir = std::string(top) + "/m" + std::to_string(middle);
+        for (int leaf = 0; leaf < 4; ++leaf) {
+          const std::string below = dir + "/l" + std::to_string(leaf);
+          tree.WriteFile(below + "/f.h", "x");
+          directories.push_back(below);
+        }
+        tree.WriteFile(dir + "/g.h", "xy");
+        directories.push_back(dir);
+      }
+      directories.push_back(top);
+    }
+    tree.Symlink("a", "b/link");
+    tree.Fifo("c/fifo");
+    tree.MkDirs("a/m3/empty");
+    directories.push_back("a/m3/empty");
+    directories.push_back("");
+    // Listings are taken over only from directories that have settled.
+    for (const std::string& dir : directories) tree.SetOldTime(dir);
+    tree.MapDrive('T');
+  }
+
+  // Walks the drive on a thread of its own, with that many listers beside it.
+  Lines WalkWith(
+      std::size_t Listers, const TOnEnter& OnEnter = [](const std::string&) {}) {
+    ReadsOnListers = 0;
+    ReadsElsewhere = 0;
+    Lines seen;
+    std::thread walker([&] {
+      rtl::TListingReadAhead ahead(Listers);
+      Walk("T:", OnEnter, seen);
+    });
+    walker.join();
+    return seen;
+  }
+
+  testing_support::TFixtureTree tree;
+};
+
+TEST_F(ListedAhead, TheWalkSeesWhatItListsItselfInTheSameOrderAndReadsEachDirectoryOnce) {
+  const Lines alone = WalkWith(0);
+  const int readsAlone = ReadsElsewhere;
+  ASSERT_GT(alone.size(), 300u);
+  ASSERT_EQ(ReadsOnListers, 0);
+  const int descriptors = OpenDescriptors();
+  for (const std::size_t listers : {1u, 3u}) {
+    SCOPED_TRACE(std::to_string(listers) + " listers");
+    EXPECT_EQ(WalkWith(listers), alone);
+    EXPECT_EQ(ReadsElsewhere + ReadsOnListers, readsAlone) << "no directory read twice";
+    // Handed over: the walk lists a directory itself only where it gets there before a lister.
+    EXPECT_GT(ReadsOnListers, 0);
+    EXPECT_TRUE(testing_support::NiceLevelsOfThreads(rtl::posix::ListerThreadName).empty())
+        << "the listers end with the read-ahead";
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+  }
+}
+
+TEST_F(ListedAhead, ADirectoryChangedAfterItWasListedAheadIsListedAgain) {
+  int listedBeforeTheChange = 0;
+  const Lines seen = WalkWith(2, [&](const std::string& directory) {
+    if (directory != "T:\\a") return;
+    // Not a measure of anything: time for the listers to get to the directories below.
+    std::this_thread::sleep_for(100ms);
+    listedBeforeTheChange = ReadsOnListers;
+    tree.WriteFile("a/new.h", "x");
+    tree.WriteFile("a/m0/l0/new.h", "x");
+    tree.MkDirs("a/m0/new");
+  });
+  EXPECT_GT(listedBeforeTheChange, 10) << "the listers had run ahead";
+  const Lines after = WalkWith(0);
+  EXPECT_EQ(seen, after);
+  for (const char* line : {"T:\\a\\new.h 1", "T:\\a\\m0\\l0\\new.h 1", "enter T:\\a\\m0\\new"})
+    EXPECT_NE(std::find(seen.begin(), seen.end(), line), seen.end()) << line;
+}
+
+TEST(ListedAheadDeep, DescriptorsStayBoundedHoweverDeepTheWalk) {
+  testing_support::TFixtureTree tree;
+  constexpr int depth = 300;
+  std::string deepest;
+  for (int level = 0; level < depth; ++level) deepest += level == 0 ? "d" : "/d";
+  tree.MkDirs(deepest);
+  tree.MapDrive('T');
+  const int before = OpenDescriptors();
+  int atTheBottom = 0;
+  std::thread walker([&] {
+    rtl::TListingReadAhead ahead(2);
+    Lines seen;
+    Walk(
+        "T:",
+        [&](const std::string& directory) {
+          if (directory.size() == std::string("T:").size() + 2 * depth)
+            atTheBottom = OpenDescriptors();
+        },
+        seen);
+  });
+  walker.join();
+  ASSERT_GT(atTheBottom, 0);
+  // The walk's own listings hold a bounded number; the read-ahead's are bounded as well.
+  EXPECT_LT(atTheBottom - before, depth / 2);
+}
+
+}  // namespace
