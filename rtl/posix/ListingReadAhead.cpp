@@ -168,10 +168,15 @@ class TListers {
   void DropBefore(TSequence::iterator Node, TSequence& Garbage);
   void DropBelow(const TDrivePath& Directory, TSequence& Garbage);
   void AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterator Node);
-  void FollowWalkersPriority(std::optional<int>& Own) const;
+  // The walk's priority may be changed during the search (a handler may set it through the
+  // worker it is handed); the listers take it on at the walk's next request.
+  void FollowWalkersPriority();
 
   const std::size_t FHeldAtMost;
   const int FWalker = CurrentNativeThreadId();
+  // The walking thread's nice level as the listers last took it, and their ids.
+  int FNice = NiceLevelOf(FWalker).value_or(0);
+  std::vector<int> FListerIds;
   mutable std::atomic<std::size_t> FParentsOpen{0};
   std::mutex FLock;
   std::condition_variable FListerWake;
@@ -247,18 +252,22 @@ TSequence::iterator TListers::Claimable() {
   });
 }
 
-void TListers::FollowWalkersPriority(std::optional<int>& Own) const {
-  const std::optional<int> walker = NiceLevelOf(FWalker);
-  if (!walker || walker == Own) return;
-  SetNiceLevel(CurrentNativeThreadId(), *walker);
-  Own = NiceLevelOf(CurrentNativeThreadId());
+void TListers::FollowWalkersPriority() {
+  const std::optional<int> nice = NiceLevelOf(FWalker);
+  if (!nice || *nice == FNice) return;
+  std::lock_guard lock(FLock);
+  FNice = *nice;
+  for (const int lister : FListerIds) SetNiceLevel(lister, FNice);
 }
 
 void TListers::Run() {
   // So that a look at the process's threads tells what this one does.
   pthread_setname_np(pthread_self(), ListerThreadName);
-  std::optional<int> nice = NiceLevelOf(CurrentNativeThreadId());
+  const int id = CurrentNativeThreadId();
   std::unique_lock lock(FLock);
+  // Made at the walking thread's level, which may have changed before this one got here.
+  FListerIds.push_back(id);
+  if (NiceLevelOf(id) != FNice) SetNiceLevel(id, FNice);
   for (;;) {
     TSequence::iterator node = FSequence.end();
     while (!FEnding && (node = Claimable()) == FSequence.end()) {
@@ -270,7 +279,6 @@ void TListers::Run() {
     node->Stage.store(TStage::Listing, std::memory_order_relaxed);
     ++FHeld;
     lock.unlock();
-    FollowWalkersPriority(nice);
     TSequence below;
     std::unique_ptr<TDirSnapshot> snapshot;
     try {
@@ -336,6 +344,7 @@ void TListers::AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterat
 }
 
 std::unique_ptr<TDirSnapshot> TListers::Take(const TDrivePath& Directory) {
+  FollowWalkersPriority();
   TSequence garbage;
   std::unique_ptr<TDirSnapshot> snapshot;
   {

@@ -3,6 +3,7 @@
 // Directory reads are counted by defining the host call here, in front of the C library's.
 #include <dirent.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,6 +151,23 @@ TEST_F(ListedAhead, ADirectoryChangedAfterItWasListedAheadIsListedAgain) {
   EXPECT_EQ(seen, after);
   for (const char* line : {"T:\\a\\new.h 1", "T:\\a\\m0\\l0\\new.h 1", "enter T:\\a\\m0\\new"})
     EXPECT_NE(std::find(seen.begin(), seen.end(), line), seen.end()) << line;
+}
+
+TEST_F(ListedAhead, TheListersFollowThePriorityOfTheWalkChangedOnTheWay) {
+  bool lowered = false;
+  std::map<int, int> levels;
+  WalkWith(3, [&](const std::string& directory) {
+    // The walk comes to "a" after "b" or before it, as the kernel lists them.
+    if (directory != "T:\\a" && directory != "T:\\b") return;
+    if (!lowered) {
+      ASSERT_EQ(::setpriority(PRIO_PROCESS, 0, 19), 0);
+      lowered = true;
+    } else {
+      levels = testing_support::NiceLevelsOfThreads(rtl::posix::ListerThreadName);
+    }
+  });
+  EXPECT_EQ(levels.size(), 3u);
+  for (const auto& [thread, level] : levels) EXPECT_EQ(level, 19) << "lister " << thread;
 }
 
 TEST(ListedAheadDeep, DescriptorsStayBoundedHoweverDeepTheWalk) {
