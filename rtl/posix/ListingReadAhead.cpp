@@ -66,6 +66,7 @@ constexpr std::size_t MostBelow = 256;
 // A listing takes some tens of microseconds: the walk waits that long for one under way before
 // it sleeps.
 constexpr std::chrono::microseconds SpinForListing{100};
+constexpr std::size_t FollowEvery = 16;
 // "." and ".." stand first in every snapshot.
 constexpr std::size_t DotEntries = 2;
 
@@ -76,19 +77,8 @@ std::string JoinedHost(const std::string& Parent, std::string_view Name) {
   return host;
 }
 
-// A listed directory whose subdirectories are still to be listed ahead: they are opened by name
-// in it while it can be held open, else by their path, as the walk opens them.
+// A listed directory whose subdirectories are still to be listed ahead.
 struct TParent {
-  TParent(TDrivePath APath, int ADescriptor, std::atomic<std::size_t>& AOpen)
-      : Path(std::move(APath)), Descriptor(ADescriptor), Open(AOpen) {}
-  ~TParent() {
-    if (Descriptor < 0) return;
-    close(Descriptor);
-    Open.fetch_sub(1, std::memory_order_relaxed);
-  }
-  TParent(const TParent&) = delete;
-  TParent& operator=(const TParent&) = delete;
-
   // Whether Directory is the subdirectory Name of this one.
   bool Holds(const TDrivePath& Directory, std::string_view Name) const {
     const std::string_view host = Directory.Host;
@@ -106,8 +96,26 @@ struct TParent {
   }
 
   const TDrivePath Path;
-  const int Descriptor;
-  std::atomic<std::size_t>& Open;
+};
+
+// A copy of a parent's descriptor, so that its subdirectories are opened by name in it rather than
+// by their path, as the walk opens them where it holds the parent.
+class TOpenParent {
+ public:
+  TOpenParent(int Descriptor, std::atomic<std::size_t>& Open)
+      : FDescriptor(Descriptor), FOpen(Open) {}
+  ~TOpenParent() {
+    close(FDescriptor);
+    FOpen.fetch_sub(1, std::memory_order_relaxed);
+  }
+  TOpenParent(const TOpenParent&) = delete;
+  TOpenParent& operator=(const TOpenParent&) = delete;
+
+  int Descriptor() const { return FDescriptor; }
+
+ private:
+  const int FDescriptor;
+  std::atomic<std::size_t>& FOpen;
 };
 
 enum class TStage { Pending, Listing, Listed, LeftToWalk };
@@ -115,6 +123,8 @@ enum class TStage { Pending, Listing, Listed, LeftToWalk };
 // A directory that the walk will enter, in its place in the walk's order.
 struct TNode {
   std::shared_ptr<const TParent> Parent;
+  // Until a lister takes it on; then the lister lets it go, which may close it.
+  std::shared_ptr<const TOpenParent> OpenParent;
   std::string Name;
   std::shared_ptr<const TSubdirectoryFilter> Filter;
   std::atomic<TStage> Stage{TStage::Pending};
@@ -157,10 +167,12 @@ class TListers {
  private:
   void Run();
   // The snapshot of the node, or nothing to leave it to the walk, and the nodes below it.
-  std::unique_ptr<TDirSnapshot> List(const TNode& Node, TSequence& Below) const;
+  std::unique_ptr<TDirSnapshot> List(const TNode& Node, const TOpenParent* Open,
+                                     TSequence& Below) const;
   void NodesBelow(TDirSnapshot& Snapshot, const std::shared_ptr<const TSubdirectoryFilter>& Filter,
                   TSequence& Below) const;
-  std::shared_ptr<const TParent> HoldParent(TDirSnapshot& Snapshot) const;
+  // Nothing where the directory is no longer open or too many are.
+  std::shared_ptr<const TOpenParent> HoldOpen(TDirSnapshot& Snapshot) const;
   TSequence::iterator Claimable();
   // Each removes nodes into Garbage, to be destroyed once the lock is let go; nodes being listed
   // are only marked.
@@ -169,7 +181,7 @@ class TListers {
   void DropBelow(const TDrivePath& Directory, TSequence& Garbage);
   void AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterator Node);
   // The walk's priority may be changed during the search (a handler may set it through the
-  // worker it is handed); the listers take it on at the walk's next request.
+  // worker it is handed); the listers take it on within the walk's next few requests.
   void FollowWalkersPriority();
 
   const std::size_t FHeldAtMost;
@@ -177,6 +189,7 @@ class TListers {
   // The walking thread's nice level as the listers last took it, and their ids.
   int FNice = NiceLevelOf(FWalker).value_or(0);
   std::vector<int> FListerIds;
+  std::size_t FRequests = 0;
   mutable std::atomic<std::size_t> FParentsOpen{0};
   std::mutex FLock;
   std::condition_variable FListerWake;
@@ -195,21 +208,24 @@ class TListers {
 
 thread_local TListers* Active = nullptr;
 
-std::shared_ptr<const TParent> TListers::HoldParent(TDirSnapshot& Snapshot) const {
-  int copy = -1;
-  if (FParentsOpen.fetch_add(1, std::memory_order_relaxed) < FHeldAtMost) {
-    // Not opened again where the walk let it go: that keeps its descriptors bounded.
-    const int directory = Snapshot.OpenDescriptor();
-    if (directory >= 0) copy = fcntl(directory, F_DUPFD_CLOEXEC, 0);
+std::shared_ptr<const TOpenParent> TListers::HoldOpen(TDirSnapshot& Snapshot) const {
+  // Not opened again where the walk let it go: that keeps its descriptors bounded.
+  const int directory = Snapshot.OpenDescriptor();
+  if (directory < 0) return nullptr;
+  if (FParentsOpen.fetch_add(1, std::memory_order_relaxed) >= FHeldAtMost) {
+    FParentsOpen.fetch_sub(1, std::memory_order_relaxed);
+    return nullptr;
   }
-  if (copy < 0) FParentsOpen.fetch_sub(1, std::memory_order_relaxed);
+  const int copy = fcntl(directory, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) {
+    FParentsOpen.fetch_sub(1, std::memory_order_relaxed);
+    return nullptr;
+  }
   try {
-    return std::make_shared<const TParent>(Snapshot.Path(), copy, FParentsOpen);
+    return std::make_shared<const TOpenParent>(copy, FParentsOpen);
   } catch (const std::bad_alloc&) {
-    if (copy >= 0) {
-      close(copy);
-      FParentsOpen.fetch_sub(1, std::memory_order_relaxed);
-    }
+    close(copy);
+    FParentsOpen.fetch_sub(1, std::memory_order_relaxed);
     throw;
   }
 }
@@ -218,25 +234,30 @@ void TListers::NodesBelow(TDirSnapshot& Snapshot,
                           const std::shared_ptr<const TSubdirectoryFilter>& Filter,
                           TSequence& Below) const {
   std::shared_ptr<const TParent> parent;
+  std::shared_ptr<const TOpenParent> open;
   for (std::size_t index = DotEntries; Snapshot.Has(index) && Below.size() < MostBelow; ++index) {
     if (!Filter->Passes(Snapshot, index)) continue;
-    if (!parent) parent = HoldParent(Snapshot);
+    if (!parent) {
+      parent = std::make_shared<const TParent>(TParent{Snapshot.Path()});
+      open = HoldOpen(Snapshot);
+    }
     TNode& node = Below.emplace_back();
     node.Parent = parent;
+    node.OpenParent = open;
     node.Name = Snapshot.Name(index);
     node.Filter = Filter;
   }
   Snapshot.MarkSubdirectoriesListedAhead();
 }
 
-std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, TSequence& Below) const {
+std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParent* Open,
+                                             TSequence& Below) const {
   const TParent& parent = *Node.Parent;
   const TDrivePath path{parent.Path.Root, JoinedHost(parent.Path.Host, Node.Name), false};
   int error = 0;
   std::unique_ptr<TDirSnapshot> snapshot =
-      parent.Descriptor >= 0
-          ? TDirSnapshot::OpenBelow(parent.Descriptor, path, Node.Name.c_str(), error)
-          : TDirSnapshot::Open(path, error);
+      Open != nullptr ? TDirSnapshot::OpenBelow(Open->Descriptor(), path, Node.Name.c_str(), error)
+                      : TDirSnapshot::Open(path, error);
   // One that may change unseen the walk would read again anyway; a failure it meets itself.
   if (!snapshot || !snapshot->Settled()) return nullptr;
   snapshot->ReadAll();
@@ -253,6 +274,8 @@ TSequence::iterator TListers::Claimable() {
 }
 
 void TListers::FollowWalkersPriority() {
+  // Asking for it costs a tenth of what handing over a listing does.
+  if (FRequests++ % FollowEvery != 0) return;
   const std::optional<int> nice = NiceLevelOf(FWalker);
   if (!nice || *nice == FNice) return;
   std::lock_guard lock(FLock);
@@ -278,14 +301,17 @@ void TListers::Run() {
     if (FEnding) return;
     node->Stage.store(TStage::Listing, std::memory_order_relaxed);
     ++FHeld;
+    std::shared_ptr<const TOpenParent> open = std::move(node->OpenParent);
     lock.unlock();
     TSequence below;
     std::unique_ptr<TDirSnapshot> snapshot;
     try {
-      snapshot = List(*node, below);
+      snapshot = List(*node, open.get(), below);
     } catch (const std::bad_alloc&) {
       below.clear();
     }
+    // Here rather than on the walk, which would close the parent with its last subdirectory.
+    open.reset();
     TSequence garbage;
     lock.lock();
     if (node->Dropped) {
