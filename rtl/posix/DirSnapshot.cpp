@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -92,15 +93,20 @@ std::unique_ptr<TDirSnapshot> TDirSnapshot::FromDescriptor(int Descriptor,
     Error = errno;
     return nullptr;
   }
+  std::unique_ptr<TDirSnapshot> snapshot(new (std::nothrow) TDirSnapshot());
+  if (!snapshot) {
+    close(Descriptor);
+    Error = ENOMEM;
+    return nullptr;
+  }
+  // Closed with the snapshot from here on, whatever fails.
+  snapshot->FDescriptor = Descriptor;
   struct stat status {};
   if (fstat(Descriptor, &status) != 0) {
     Error = errno;
-    close(Descriptor);
     return nullptr;
   }
-  std::unique_ptr<TDirSnapshot> snapshot(new TDirSnapshot());
   snapshot->FPath = Directory;
-  snapshot->FDescriptor = Descriptor;
   snapshot->FDevice = status.st_dev;
   snapshot->FInode = status.st_ino;
   snapshot->FModified = status.st_mtim;
@@ -126,6 +132,11 @@ bool TDirSnapshot::Has(std::size_t Index) {
 
 void TDirSnapshot::ReadAll() {
   while (!FEnded) ReadChunk();
+}
+
+bool TDirSnapshot::ReadMore() {
+  if (!FEnded) ReadChunk();
+  return !FEnded;
 }
 
 std::string_view TDirSnapshot::Name(std::size_t Index) const {

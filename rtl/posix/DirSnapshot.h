@@ -38,6 +38,8 @@ class TDirSnapshot {
   // ends the listing there.
   bool Has(std::size_t Index);
   void ReadAll();
+  // Reads on from the kernel once; false once the listing has ended.
+  bool ReadMore();
   // Read to the directory's end, not cut short by a failed read.
   bool Complete() const { return FEnded && !FReadFailed; }
   bool AnyUnknownKind() const { return FAnyUnknownKind; }

@@ -64,6 +64,8 @@ class TFindListing {
   int DirectoryDescriptor() { return FSnapshot ? FSnapshot->Descriptor() : -1; }
 
   void Close() {
+    // A walk's listing for subdirectories ends once it has been through all below it.
+    if (FSnapshot && FDetail == TFindDetail::NameAndKind) posix::PassedBelow(FSnapshot->Path());
     if (FSnapshot && FSnapshot->Complete()) posix::KeepForNextListing(std::move(FSnapshot));
     FSnapshot.reset();
   }

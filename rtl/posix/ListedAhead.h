@@ -21,6 +21,10 @@ std::size_t ListersFor(std::size_t Processors);
 // its order are given up: the walk has passed them by.
 std::unique_ptr<TDirSnapshot> TakeListedAhead(const TDrivePath& Directory);
 
+// Tells the calling thread's read-ahead, if it has one, that the walk is done with Directory and
+// all below it.
+void PassedBelow(const TDrivePath& Directory);
+
 // Has the calling thread's read-ahead, if it has one, list first the directories below Snapshot,
 // read whole, that a listing by Mask excluding the attributes Exclude yields, unless those are
 // being listed ahead already.

@@ -163,6 +163,7 @@ class TListers {
 
   std::unique_ptr<TDirSnapshot> Take(const TDrivePath& Directory);
   void Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude);
+  void Passed(const TDrivePath& Directory);
 
  private:
   void Run();
@@ -199,7 +200,7 @@ class TListers {
   std::size_t FHeld = 0;
   std::size_t FSleeping = 0;
   bool FWalkWaiting = false;
-  bool FEnding = false;
+  std::atomic<bool> FEnding{false};
   // The filter of the walk's last listing, shared by the nodes below it.
   std::string FMaskText;
   std::shared_ptr<const TSubdirectoryFilter> FFilter;
@@ -260,7 +261,9 @@ std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParen
                       : TDirSnapshot::Open(path, error);
   // One that may change unseen the walk would read again anyway; a failure it meets itself.
   if (!snapshot || !snapshot->Settled()) return nullptr;
-  snapshot->ReadAll();
+  // A stop need not wait for a long listing that the walk may never come to.
+  while (!FEnding.load(std::memory_order_relaxed) && snapshot->ReadMore()) {
+  }
   if (!snapshot->Complete()) return nullptr;
   NodesBelow(*snapshot, Node.Filter, Below);
   return snapshot;
@@ -307,7 +310,9 @@ void TListers::Run() {
     std::unique_ptr<TDirSnapshot> snapshot;
     try {
       snapshot = List(*node, open.get(), below);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+      // Whatever failed, the walk lists the directory itself.
+      snapshot.reset();
       below.clear();
     }
     // Here rather than on the walk, which would close the parent with its last subdirectory.
@@ -395,6 +400,14 @@ std::unique_ptr<TDirSnapshot> TListers::Take(const TDrivePath& Directory) {
   return snapshot;
 }
 
+void TListers::Passed(const TDrivePath& Directory) {
+  TSequence garbage;
+  std::lock_guard lock(FLock);
+  // Left by a walk that did not go down as far as the listers did (a path grown too long).
+  DropBelow(Directory, garbage);
+  if (!garbage.empty() && FSleeping > 0 && FHeld <= FHeldAtMost / 2) FListerWake.notify_all();
+}
+
 void TListers::Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude) {
   TSequence below;
   if (!FFilter || FMaskText != Mask || FFilter->Exclude != Exclude) {
@@ -423,11 +436,16 @@ std::unique_ptr<TDirSnapshot> TakeListedAhead(const TDrivePath& Directory) {
   return Active != nullptr ? Active->Take(Directory) : nullptr;
 }
 
+void PassedBelow(const TDrivePath& Directory) {
+  if (Active != nullptr) Active->Passed(Directory);
+}
+
 void ListAheadBelow(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude) {
   if (Active == nullptr || Snapshot.SubdirectoriesListedAhead()) return;
   try {
     Active->Queue(Snapshot, Mask, Exclude);
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    // Then the walk lists those directories itself.
   }
 }
 

@@ -2,8 +2,10 @@
 // sees listing every directory itself, in the same order, and read each directory once.
 // Directory reads are counted by defining the host call here, in front of the C library's.
 #include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -168,6 +170,55 @@ TEST_F(ListedAhead, TheListersFollowThePriorityOfTheWalkChangedOnTheWay) {
   });
   EXPECT_EQ(levels.size(), 3u);
   for (const auto& [thread, level] : levels) EXPECT_EQ(level, 19) << "lister " << thread;
+}
+
+// A chain of directories whose path grows past what the walk lists: the listers, which open each
+// in the one above, go on below that point, where the walk never comes.
+TEST(ListedAheadDeep, ListingAheadGoesOnPastABranchTooDeepForTheWalk) {
+  testing_support::TFixtureTree tree;
+  tree.MkDirs("a");
+  const std::string name(200, 'd');
+  std::vector<int> chain{open(tree.HostPath("a").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  for (int level = 0; level < 100; ++level) {
+    ASSERT_EQ(mkdirat(chain.back(), name.c_str(), 0755), 0);
+    chain.push_back(openat(chain.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_GE(chain.back(), 0);
+  }
+  // Settled from the bottom up: a directory's times change with what is made in it.
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+    ASSERT_EQ(futimens(*at, old), 0);
+    close(*at);
+  }
+  for (int i = 0; i < 40; ++i) tree.WriteFile("b/s" + std::to_string(i) + "/f.h", "x");
+  for (int i = 0; i < 40; ++i) tree.SetOldTime("b/s" + std::to_string(i));
+  tree.SetOldTime("b");
+  tree.MapDrive('T');
+
+  int listedBeforeB = -1;
+  bool waited = false;
+  std::thread walker([&] {
+    rtl::TListingReadAhead ahead(2);
+    Lines seen;
+    Walk(
+        "T:\\a", [](const std::string&) {}, seen);
+    // Not a measure of anything: time for the listers to go as far down the chain as they may.
+    std::this_thread::sleep_for(100ms);
+    listedBeforeB = ReadsOnListers;
+    Walk(
+        "T:\\b",
+        [&](const std::string& directory) {
+          // Not a measure of anything: time for the listers to get to b's subdirectories.
+          if (directory.starts_with("T:\\b\\") && !waited) {
+            std::this_thread::sleep_for(100ms);
+            waited = true;
+          }
+        },
+        seen);
+  });
+  walker.join();
+  ASSERT_TRUE(waited);
+  EXPECT_GT(ReadsOnListers - listedBeforeB, 20) << "the listers had stopped";
 }
 
 TEST(ListedAheadDeep, DescriptorsStayBoundedHoweverDeepTheWalk) {
