@@ -153,11 +153,14 @@ class TListers {
   TListers& operator=(const TListers&) = delete;
 
   // False when not even one thread could be had.
+  // Returns once the threads that could be had have started.
   bool Start(std::size_t Threads) {
     try {
       while (FThreads.size() < Threads) FThreads.emplace_back([this] { Run(); });
     } catch (const std::system_error&) {
     }
+    std::unique_lock lock(FLock);
+    FWalkWake.wait(lock, [this] { return FListerIds.size() == FThreads.size(); });
     return !FThreads.empty();
   }
 
@@ -294,6 +297,7 @@ void TListers::Run() {
   // Made at the walking thread's level, which may have changed before this one got here.
   FListerIds.push_back(id);
   if (NiceLevelOf(id) != FNice) SetNiceLevel(id, FNice);
+  FWalkWake.notify_all();
   for (;;) {
     TSequence::iterator node = FSequence.end();
     while (!FEnding && (node = Claimable()) == FSequence.end()) {

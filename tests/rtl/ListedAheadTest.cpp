@@ -60,8 +60,13 @@ void Walk(const std::string& Directory, const TOnEnter& OnEnter, Lines& Seen) {
   OnEnter(Directory);
   rtl::TSearchRec entry;
   if (rtl::FindFirst(Directory + "\\*", rtl::faAnyFile, entry) == 0) {
-    do Seen.push_back(Directory + "\\" + entry.Name + " " + std::to_string(entry.Size));
-    while (rtl::FindNext(entry) == 0);
+    // A directory's size changes with its entries on some file systems: what a change made
+    // during the walk does to a listing already read depends on when it was read.
+    do {
+      const bool directory = (entry.Attr & rtl::faDirectory) != 0;
+      Seen.push_back(Directory + "\\" + entry.Name +
+                     (directory ? std::string() : " " + std::to_string(entry.Size)));
+    } while (rtl::FindNext(entry) == 0);
     rtl::FindClose(entry);
   }
   if (rtl::FindFirst(Directory + "\\*", rtl::faDirectory, entry, rtl::TFindDetail::NameAndKind) !=
@@ -127,10 +132,18 @@ TEST_F(ListedAhead, TheWalkSeesWhatItListsItselfInTheSameOrderAndReadsEachDirect
   const int descriptors = OpenDescriptors();
   for (const std::size_t listers : {1u, 3u}) {
     SCOPED_TRACE(std::to_string(listers) + " listers");
-    EXPECT_EQ(WalkWith(listers), alone);
+    bool waited = false;
+    EXPECT_EQ(WalkWith(listers,
+                       [&](const std::string& directory) {
+                         // Not a measure of anything: time for the listers to get ahead, where
+                         // otherwise the walk might list everything before they wake.
+                         if (!waited && directory != "T:") std::this_thread::sleep_for(50ms);
+                         waited = waited || directory != "T:";
+                       }),
+              alone);
     EXPECT_EQ(ReadsElsewhere + ReadsOnListers, readsAlone) << "no directory read twice";
     // Handed over: the walk lists a directory itself only where it gets there before a lister.
-    EXPECT_GT(ReadsOnListers, 0);
+    EXPECT_GT(ReadsOnListers, 2 * 10);
     EXPECT_TRUE(testing_support::NiceLevelsOfThreads(rtl::posix::ListerThreadName).empty())
         << "the listers end with the read-ahead";
     EXPECT_EQ(OpenDescriptors(), descriptors);
