@@ -156,8 +156,11 @@ class TListers {
   // Returns once the threads that could be had have started.
   bool Start(std::size_t Threads) {
     try {
+      FListerIds.reserve(Threads);
+      FThreads.reserve(Threads);
       while (FThreads.size() < Threads) FThreads.emplace_back([this] { Run(); });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
+      // Fewer threads list, or none.
     }
     std::unique_lock lock(FLock);
     FWalkWake.wait(lock, [this] { return FListerIds.size() == FThreads.size(); });
@@ -194,6 +197,7 @@ class TListers {
   int FNice = NiceLevelOf(FWalker).value_or(0);
   std::vector<int> FListerIds;
   std::size_t FRequests = 0;
+  unsigned FChangesSeen = NiceLevelChanges();
   mutable std::atomic<std::size_t> FParentsOpen{0};
   std::mutex FLock;
   std::condition_variable FListerWake;
@@ -280,8 +284,11 @@ TSequence::iterator TListers::Claimable() {
 }
 
 void TListers::FollowWalkersPriority() {
-  // Asking for it costs a tenth of what handing over a listing does.
-  if (FRequests++ % FollowEvery != 0) return;
+  // Asking the host costs a tenth of what handing over a listing does. A change made in this
+  // process shows at once, one from outside (renice) within a few requests.
+  const unsigned changes = NiceLevelChanges();
+  if (FRequests++ % FollowEvery != 0 && changes == FChangesSeen) return;
+  FChangesSeen = changes;
   const std::optional<int> nice = NiceLevelOf(FWalker);
   if (!nice || *nice == FNice) return;
   std::lock_guard lock(FLock);

@@ -2,9 +2,16 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace rtl::posix {
+
+namespace {
+
+std::atomic<unsigned> Changes{0};
+
+}  // namespace
 
 std::optional<int> NiceLevelOf(int NativeId) {
   errno = 0;
@@ -15,6 +22,11 @@ std::optional<int> NiceLevelOf(int NativeId) {
 
 void SetNiceLevel(int NativeId, int Level) {
   static_cast<void>(::setpriority(PRIO_PROCESS, static_cast<id_t>(NativeId), Level));
+  Changes.fetch_add(1, std::memory_order_release);
+}
+
+unsigned NiceLevelChanges() {
+  return Changes.load(std::memory_order_acquire);
 }
 
 }  // namespace rtl::posix

@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "rtl/posix/NiceLevel.h"
+
 namespace rtl {
 
 int CurrentNativeThreadId() {
@@ -18,7 +20,7 @@ static int NiceLevel(TThreadPriority Priority) {
 
 void ApplyThreadPriority(int NativeId, TThreadPriority Priority) {
   // A failure (EACCES when raising without the right to) keeps the current level, by design.
-  static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(NativeId), NiceLevel(Priority)));
+  posix::SetNiceLevel(NativeId, NiceLevel(Priority));
 }
 
 void SpinPause() {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "ThreadNiceLevels.h"
 #include "rtl/ListingReadAhead.h"
 #include "rtl/SearchRec.h"
+#include "rtl/ThreadHost.h"
 #include "rtl/posix/ListedAhead.h"
 
 namespace {
@@ -51,6 +53,18 @@ using TOnEnter = std::function<void(const std::string& Directory)>;
 int OpenDescriptors() {
   return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                         std::filesystem::directory_iterator()));
+}
+
+// Holds the walk until the listers, which go on meanwhile, have made more than Reads directory
+// reads; false only where they never do, after a bound that keeps a broken build from hanging.
+// Not a measure of anything: however slowly they run, they get there.
+bool ListersHaveRead(int Reads) {
+  const auto giveUp = std::chrono::steady_clock::now() + 30s;
+  while (ReadsOnListers <= Reads) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
 }
 
 // As the engine's worker walks: each directory by its mask, then by "*" for its subdirectories,
@@ -133,17 +147,18 @@ TEST_F(ListedAhead, TheWalkSeesWhatItListsItselfInTheSameOrderAndReadsEachDirect
   for (const std::size_t listers : {1u, 3u}) {
     SCOPED_TRACE(std::to_string(listers) + " listers");
     bool waited = false;
+    bool listedAhead = false;
     EXPECT_EQ(WalkWith(listers,
                        [&](const std::string& directory) {
-                         // Not a measure of anything: time for the listers to get ahead, where
-                         // otherwise the walk might list everything before they wake.
-                         if (!waited && directory != "T:") std::this_thread::sleep_for(50ms);
+                         // The listers get ahead, where otherwise the walk might list
+                         // everything before they wake.
+                         if (!waited && directory != "T:") listedAhead = ListersHaveRead(2 * 10);
                          waited = waited || directory != "T:";
                        }),
               alone);
+    EXPECT_TRUE(listedAhead) << "the listers list ahead of the walk";
+    // Handed over: what the listers read, the walk did not read again.
     EXPECT_EQ(ReadsElsewhere + ReadsOnListers, readsAlone) << "no directory read twice";
-    // Handed over: the walk lists a directory itself only where it gets there before a lister.
-    EXPECT_GT(ReadsOnListers, 2 * 10);
     EXPECT_TRUE(testing_support::NiceLevelsOfThreads(rtl::posix::ListerThreadName).empty())
         << "the listers end with the read-ahead";
     EXPECT_EQ(OpenDescriptors(), descriptors);
@@ -151,38 +166,56 @@ TEST_F(ListedAhead, TheWalkSeesWhatItListsItselfInTheSameOrderAndReadsEachDirect
 }
 
 TEST_F(ListedAhead, ADirectoryChangedAfterItWasListedAheadIsListedAgain) {
-  int listedBeforeTheChange = 0;
+  bool listedBeforeTheChange = false;
   const Lines seen = WalkWith(2, [&](const std::string& directory) {
     if (directory != "T:\\a") return;
-    // Not a measure of anything: time for the listers to get to the directories below.
-    std::this_thread::sleep_for(100ms);
-    listedBeforeTheChange = ReadsOnListers;
+    listedBeforeTheChange = ListersHaveRead(10);
     tree.WriteFile("a/new.h", "x");
     tree.WriteFile("a/m0/l0/new.h", "x");
     tree.MkDirs("a/m0/new");
   });
-  EXPECT_GT(listedBeforeTheChange, 10) << "the listers had run ahead";
+  EXPECT_TRUE(listedBeforeTheChange) << "the listers had run ahead";
   const Lines after = WalkWith(0);
   EXPECT_EQ(seen, after);
   for (const char* line : {"T:\\a\\new.h 1", "T:\\a\\m0\\l0\\new.h 1", "enter T:\\a\\m0\\new"})
     EXPECT_NE(std::find(seen.begin(), seen.end(), line), seen.end()) << line;
 }
 
+// Changed on the second top-level directory; looked at on the next directory, or after the third
+// top-level one, whose subtree makes many requests.
 TEST_F(ListedAhead, TheListersFollowThePriorityOfTheWalkChangedOnTheWay) {
-  bool lowered = false;
-  std::map<int, int> levels;
-  WalkWith(3, [&](const std::string& directory) {
-    // The walk comes to "a" after "b" or before it, as the kernel lists them.
-    if (directory != "T:\\a" && directory != "T:\\b") return;
-    if (!lowered) {
-      ASSERT_EQ(::setpriority(PRIO_PROCESS, 0, 19), 0);
-      lowered = true;
-    } else {
-      levels = testing_support::NiceLevelsOfThreads(rtl::posix::ListerThreadName);
-    }
-  });
-  EXPECT_EQ(levels.size(), 3u);
-  for (const auto& [thread, level] : levels) EXPECT_EQ(level, 19) << "lister " << thread;
+  const struct {
+    const char* how;
+    std::function<void()> lower;
+    int level;
+    bool lookAtTheNext;
+  } cases[] = {
+      {"through the host layer",
+       [] {
+         rtl::ApplyThreadPriority(rtl::CurrentNativeThreadId(), rtl::TThreadPriority::tpLowest);
+       },
+       10, true},
+      {"from outside", [] { ASSERT_EQ(::setpriority(PRIO_PROCESS, 0, 19), 0); }, 19, false},
+  };
+  for (const auto& change : cases) {
+    SCOPED_TRACE(change.how);
+    int tops = 0;
+    bool lookNext = false;
+    std::map<int, int> levels;
+    WalkWith(3, [&](const std::string& directory) {
+      const bool top = std::count(directory.begin(), directory.end(), '\\') == 1;
+      if (lookNext || (top && tops == 2 && !change.lookAtTheNext)) {
+        levels = testing_support::NiceLevelsOfThreads(rtl::posix::ListerThreadName);
+        lookNext = false;
+      }
+      if (top && ++tops == 2) {
+        change.lower();
+        lookNext = change.lookAtTheNext;
+      }
+    });
+    EXPECT_EQ(levels.size(), 3u);
+    for (const auto& [thread, level] : levels) EXPECT_EQ(level, change.level) << thread;
+  }
 }
 
 // A chain of directories whose path grows past what the walk lists: the listers, which open each
@@ -210,6 +243,7 @@ TEST(ListedAheadDeep, ListingAheadGoesOnPastABranchTooDeepForTheWalk) {
 
   int listedBeforeB = -1;
   bool waited = false;
+  bool listedB = false;
   std::thread walker([&] {
     rtl::TListingReadAhead ahead(2);
     Lines seen;
@@ -221,9 +255,9 @@ TEST(ListedAheadDeep, ListingAheadGoesOnPastABranchTooDeepForTheWalk) {
     Walk(
         "T:\\b",
         [&](const std::string& directory) {
-          // Not a measure of anything: time for the listers to get to b's subdirectories.
+          // The listers get to b's subdirectories, unless they have stopped.
           if (directory.starts_with("T:\\b\\") && !waited) {
-            std::this_thread::sleep_for(100ms);
+            listedB = ListersHaveRead(listedBeforeB + 20);
             waited = true;
           }
         },
@@ -231,7 +265,7 @@ TEST(ListedAheadDeep, ListingAheadGoesOnPastABranchTooDeepForTheWalk) {
   });
   walker.join();
   ASSERT_TRUE(waited);
-  EXPECT_GT(ReadsOnListers - listedBeforeB, 20) << "the listers had stopped";
+  EXPECT_TRUE(listedB) << "the listers had stopped";
 }
 
 TEST(ListedAheadDeep, DescriptorsStayBoundedHoweverDeepTheWalk) {
@@ -258,6 +292,41 @@ TEST(ListedAheadDeep, DescriptorsStayBoundedHoweverDeepTheWalk) {
   ASSERT_GT(atTheBottom, 0);
   // The walk's own listings hold a bounded number; the read-ahead's are bounded as well.
   EXPECT_LT(atTheBottom - before, depth / 2);
+}
+
+// The walk held at the first of many settled subdirectories: the listers hold a bounded number of
+// listings ahead of it, each with its directory open.
+TEST(ListedAheadWide, DescriptorsStayBoundedHoweverManyAreListedAhead) {
+  testing_support::TFixtureTree tree;
+  constexpr int wide = 250;
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (int i = 0; i < wide; ++i) tree.MkDirs("w/s" + std::to_string(i));
+  for (int i = 0; i < wide; ++i)
+    ASSERT_EQ(utimensat(AT_FDCWD, tree.HostPath("w/s" + std::to_string(i)).c_str(), old, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.HostPath("w").c_str(), old, 0), 0);
+  tree.MapDrive('T');
+  const int before = OpenDescriptors();
+  int held = -1;
+  std::thread walker([&] {
+    rtl::TListingReadAhead ahead(3);
+    Lines seen;
+    Walk(
+        "T:\\w",
+        [&](const std::string& directory) {
+          if (held >= 0 || directory == "T:\\w") return;
+          ListersHaveRead(0);
+          // Until they rest: where they stop short of the bound, the count is only lower.
+          for (int reads = -1; reads != ReadsOnListers;) {
+            reads = ReadsOnListers;
+            std::this_thread::sleep_for(20ms);
+          }
+          held = OpenDescriptors() - before;
+        },
+        seen);
+  });
+  walker.join();
+  ASSERT_GE(held, 0);
+  EXPECT_LT(held, wide / 2);
 }
 
 }  // namespace
