@@ -93,6 +93,18 @@ void Walk(const std::string& Directory, const TOnEnter& OnEnter, Lines& Seen) {
   rtl::FindClose(entry);
 }
 
+// Walks from Directory on a thread of its own, with that many listers beside it.
+Lines WalkOnItsOwnThread(std::size_t Listers, const std::string& Directory,
+                         const TOnEnter& OnEnter) {
+  Lines seen;
+  std::thread walker([&] {
+    rtl::TListingReadAhead ahead(Listers);
+    Walk(Directory, OnEnter, seen);
+  });
+  walker.join();
+  return seen;
+}
+
 class ListedAhead : public ::testing::Test {
  protected:
   ListedAhead() {
@@ -126,13 +138,7 @@ class ListedAhead : public ::testing::Test {
       std::size_t Listers, const TOnEnter& OnEnter = [](const std::string&) {}) {
     ReadsOnListers = 0;
     ReadsElsewhere = 0;
-    Lines seen;
-    std::thread walker([&] {
-      rtl::TListingReadAhead ahead(Listers);
-      Walk("T:", OnEnter, seen);
-    });
-    walker.join();
-    return seen;
+    return WalkOnItsOwnThread(Listers, "T:", OnEnter);
   }
 
   testing_support::TFixtureTree tree;
@@ -277,18 +283,9 @@ TEST(ListedAheadDeep, DescriptorsStayBoundedHoweverDeepTheWalk) {
   tree.MapDrive('T');
   const int before = OpenDescriptors();
   int atTheBottom = 0;
-  std::thread walker([&] {
-    rtl::TListingReadAhead ahead(2);
-    Lines seen;
-    Walk(
-        "T:",
-        [&](const std::string& directory) {
-          if (directory.size() == std::string("T:").size() + 2 * depth)
-            atTheBottom = OpenDescriptors();
-        },
-        seen);
+  WalkOnItsOwnThread(2, "T:", [&](const std::string& directory) {
+    if (directory.size() == std::string("T:").size() + 2 * depth) atTheBottom = OpenDescriptors();
   });
-  walker.join();
   ASSERT_GT(atTheBottom, 0);
   // The walk's own listings hold a bounded number; the read-ahead's are bounded as well.
   EXPECT_LT(atTheBottom - before, depth / 2);
@@ -307,24 +304,16 @@ TEST(ListedAheadWide, DescriptorsStayBoundedHoweverManyAreListedAhead) {
   tree.MapDrive('T');
   const int before = OpenDescriptors();
   int held = -1;
-  std::thread walker([&] {
-    rtl::TListingReadAhead ahead(3);
-    Lines seen;
-    Walk(
-        "T:\\w",
-        [&](const std::string& directory) {
-          if (held >= 0 || directory == "T:\\w") return;
-          ListersHaveRead(0);
-          // Until they rest: where they stop short of the bound, the count is only lower.
-          for (int reads = -1; reads != ReadsOnListers;) {
-            reads = ReadsOnListers;
-            std::this_thread::sleep_for(20ms);
-          }
-          held = OpenDescriptors() - before;
-        },
-        seen);
+  WalkOnItsOwnThread(3, "T:\\w", [&](const std::string& directory) {
+    if (held >= 0 || directory == "T:\\w") return;
+    ListersHaveRead(0);
+    // Until they rest: where they stop short of the bound, the count is only lower.
+    for (int reads = -1; reads != ReadsOnListers;) {
+      reads = ReadsOnListers;
+      std::this_thread::sleep_for(20ms);
+    }
+    held = OpenDescriptors() - before;
   });
-  walker.join();
   ASSERT_GE(held, 0);
   EXPECT_LT(held, wide / 2);
 }
