@@ -1,0 +1,277 @@
+#include "rtl/posix/Listers.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <new>
+#include <optional>
+
+#include "rtl/SpinWait.h"
+#include "rtl/posix/ListedAhead.h"
+
+namespace rtl::posix {
+
+namespace {
+
+// Of a directory with more subdirectories, only the first ones are listed ahead; the walk lists
+// the others itself, and then again has those below them listed ahead.
+constexpr std::size_t MostBelow = 256;
+// A listing takes some tens of microseconds: the walk waits that long for one under way before
+// it sleeps.
+constexpr std::chrono::microseconds SpinForListing{100};
+// The walk asks the host for its priority on every this many requests, and after each change
+// made in this process.
+constexpr std::size_t FollowEvery = 16;
+// "." and ".." stand first in every snapshot.
+constexpr std::size_t DotEntries = 2;
+
+}  // namespace
+
+TListers::~TListers() {
+  {
+    std::lock_guard lock(FLock);
+    FEnding = true;
+  }
+  FListerWake.notify_all();
+  for (std::thread& lister : FThreads) lister.join();
+}
+
+bool TListers::Start(std::size_t Threads) {
+  try {
+    FListerIds.reserve(Threads);
+    FThreads.reserve(Threads);
+    while (FThreads.size() < Threads) FThreads.emplace_back([this] { Run(); });
+  } catch (const std::exception&) {
+    // Fewer threads list, or none.
+  }
+  std::unique_lock lock(FLock);
+  FWalkWake.wait(lock, [this] { return FListerIds.size() == FThreads.size(); });
+  return !FThreads.empty();
+}
+
+std::shared_ptr<const TOpenParent> TListers::HoldOpen(TDirSnapshot& Snapshot) const {
+  // Not opened again where the walk let it go: that keeps its descriptors bounded.
+  const int directory = Snapshot.OpenDescriptor();
+  if (directory < 0) return nullptr;
+  if (FParentsOpen.fetch_add(1, std::memory_order_relaxed) >= FHeldAtMost) {
+    FParentsOpen.fetch_sub(1, std::memory_order_relaxed);
+    return nullptr;
+  }
+  const int copy = fcntl(directory, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) {
+    FParentsOpen.fetch_sub(1, std::memory_order_relaxed);
+    return nullptr;
+  }
+  try {
+    return std::make_shared<const TOpenParent>(copy, FParentsOpen);
+  } catch (const std::bad_alloc&) {
+    close(copy);
+    FParentsOpen.fetch_sub(1, std::memory_order_relaxed);
+    throw;
+  }
+}
+
+void TListers::NodesBelow(TDirSnapshot& Snapshot,
+                          const std::shared_ptr<const TSubdirectoryFilter>& Filter,
+                          TSequence& Below) const {
+  std::shared_ptr<const TParent> parent;
+  std::shared_ptr<const TOpenParent> open;
+  for (std::size_t index = DotEntries; Snapshot.Has(index) && Below.size() < MostBelow; ++index) {
+    if (!Filter->Passes(Snapshot, index)) continue;
+    if (!parent) {
+      parent = std::make_shared<const TParent>(TParent{Snapshot.Path()});
+      open = HoldOpen(Snapshot);
+    }
+    TNode& node = Below.emplace_back();
+    node.Parent = parent;
+    node.OpenParent = open;
+    node.Name = Snapshot.Name(index);
+    node.Filter = Filter;
+  }
+  Snapshot.MarkSubdirectoriesListedAhead();
+}
+
+std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParent* Open,
+                                             TSequence& Below) const {
+  const TParent& parent = *Node.Parent;
+  const TDrivePath path{parent.Path.Root, JoinedHost(parent.Path.Host, Node.Name), false};
+  int error = 0;
+  std::unique_ptr<TDirSnapshot> snapshot =
+      Open != nullptr ? TDirSnapshot::OpenBelow(Open->Descriptor(), path, Node.Name.c_str(), error)
+                      : TDirSnapshot::Open(path, error);
+  // One that may change unseen the walk would read again anyway; a failure it meets itself.
+  if (!snapshot || !snapshot->Settled()) return nullptr;
+  // A stop need not wait for a long listing that the walk may never come to.
+  while (!FEnding.load(std::memory_order_relaxed) && snapshot->ReadMore()) {
+  }
+  if (!snapshot->Complete()) return nullptr;
+  NodesBelow(*snapshot, Node.Filter, Below);
+  return snapshot;
+}
+
+TSequence::iterator TListers::Claimable() {
+  if (FHeld >= FHeldAtMost) return FSequence.end();
+  return std::find_if(FSequence.begin(), FSequence.end(), [](const TNode& node) {
+    return !node.Dropped && node.Stage.load(std::memory_order_relaxed) == TStage::Pending;
+  });
+}
+
+void TListers::FollowWalkersPriority() {
+  // Asking the host costs a tenth of what handing over a listing does. A change made in this
+  // process shows at once, one from outside (renice) within a few requests.
+  const unsigned changes = NiceLevelChanges();
+  if (FRequests++ % FollowEvery != 0 && changes == FChangesSeen) return;
+  FChangesSeen = changes;
+  const std::optional<int> nice = NiceLevelOf(FWalker);
+  if (!nice || *nice == FNice) return;
+  std::lock_guard lock(FLock);
+  FNice = *nice;
+  for (const int lister : FListerIds) SetNiceLevel(lister, FNice);
+}
+
+void TListers::Run() {
+  // So that a look at the process's threads tells what this one does.
+  pthread_setname_np(pthread_self(), ListerThreadName);
+  const int id = CurrentNativeThreadId();
+  std::unique_lock lock(FLock);
+  // Made at the walking thread's level, which may have changed before this one got here.
+  FListerIds.push_back(id);
+  if (NiceLevelOf(id) != FNice) SetNiceLevel(id, FNice);
+  FWalkWake.notify_all();
+  for (;;) {
+    TSequence::iterator node = FSequence.end();
+    while (!FEnding && (node = Claimable()) == FSequence.end()) {
+      ++FSleeping;
+      FListerWake.wait(lock);
+      --FSleeping;
+    }
+    if (FEnding) return;
+    node->Stage.store(TStage::Listing, std::memory_order_relaxed);
+    ++FHeld;
+    std::shared_ptr<const TOpenParent> open = std::move(node->OpenParent);
+    lock.unlock();
+    TSequence below;
+    std::unique_ptr<TDirSnapshot> snapshot;
+    try {
+      snapshot = List(*node, open.get(), below);
+    } catch (...) {
+      // Whatever failed, the walk lists the directory itself.
+      snapshot.reset();
+      below.clear();
+    }
+    // Here rather than on the walk, which would close the parent with its last subdirectory.
+    open.reset();
+    TSequence garbage;
+    lock.lock();
+    if (node->Dropped) {
+      --FHeld;
+      garbage.splice(garbage.end(), FSequence, node);
+      garbage.splice(garbage.end(), below);
+    } else {
+      node->Snapshot = std::move(snapshot);
+      const bool anyBelow = !below.empty();
+      FSequence.splice(std::next(node), below);
+      node->Stage.store(node->Snapshot ? TStage::Listed : TStage::LeftToWalk,
+                        std::memory_order_release);
+      if (FWalkWaiting) FWalkWake.notify_one();
+      if (anyBelow && FSleeping > 0) FListerWake.notify_all();
+    }
+    if (!garbage.empty() || snapshot) {
+      lock.unlock();
+      garbage.clear();
+      snapshot.reset();
+      lock.lock();
+    }
+  }
+}
+
+void TListers::Drop(TSequence::iterator Node, TSequence& Garbage) {
+  if (Node->Stage.load(std::memory_order_relaxed) == TStage::Listing) {
+    Node->Dropped = true;
+    return;
+  }
+  if (Node->Stage.load(std::memory_order_relaxed) != TStage::Pending) --FHeld;
+  Garbage.splice(Garbage.end(), FSequence, Node);
+}
+
+void TListers::DropBefore(TSequence::iterator Node, TSequence& Garbage) {
+  for (TSequence::iterator at = FSequence.begin(); at != Node;) Drop(at++, Garbage);
+}
+
+void TListers::DropBelow(const TDrivePath& Directory, TSequence& Garbage) {
+  for (TSequence::iterator at = FSequence.begin(); at != FSequence.end();) {
+    if (!at->Dropped && !at->Parent->AtOrBelow(Directory)) return;
+    Drop(at++, Garbage);
+  }
+}
+
+void TListers::AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterator Node) {
+  // Only its lister changes it now, and nothing removes it meanwhile.
+  Lock.unlock();
+  SpinUntil([&] { return Node->Stage.load(std::memory_order_acquire) != TStage::Listing; },
+            std::chrono::steady_clock::now() + SpinForListing);
+  Lock.lock();
+  while (Node->Stage.load(std::memory_order_relaxed) == TStage::Listing) {
+    FWalkWaiting = true;
+    FWalkWake.wait(Lock);
+  }
+  FWalkWaiting = false;
+}
+
+std::unique_ptr<TDirSnapshot> TListers::Take(const TDrivePath& Directory) {
+  FollowWalkersPriority();
+  TSequence garbage;
+  std::unique_ptr<TDirSnapshot> snapshot;
+  {
+    std::unique_lock lock(FLock);
+    // The walk's next directory stands first, unless it passed some by; past the listings held,
+    // none is listed ahead.
+    std::size_t looked = 0;
+    TSequence::iterator node = FSequence.begin();
+    for (; node != FSequence.end() && looked <= FHeld; ++node) {
+      if (node->Dropped) continue;
+      if (node->Lists(Directory)) break;
+      ++looked;
+    }
+    if (node == FSequence.end() || looked > FHeld) return nullptr;
+    DropBefore(node, garbage);
+    if (node->Stage.load(std::memory_order_relaxed) == TStage::Listing) AwaitListed(lock, node);
+    snapshot = std::move(node->Snapshot);
+    Drop(node, garbage);
+    if (FSleeping > 0 && FHeld <= FHeldAtMost / 2) FListerWake.notify_all();
+  }
+  if (snapshot && !snapshot->Unchanged()) snapshot.reset();
+  return snapshot;
+}
+
+void TListers::Passed(const TDrivePath& Directory) {
+  TSequence garbage;
+  std::lock_guard lock(FLock);
+  // Left by a walk that did not go down as far as the listers did (a path grown too long).
+  DropBelow(Directory, garbage);
+  if (!garbage.empty() && FSleeping > 0 && FHeld <= FHeldAtMost / 2) FListerWake.notify_all();
+}
+
+void TListers::Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude) {
+  TSequence below;
+  if (!FFilter || FMaskText != Mask || FFilter->Exclude != Exclude) {
+    FFilter =
+        std::make_shared<const TSubdirectoryFilter>(TSubdirectoryFilter{TMask(Mask), Exclude});
+    FMaskText = Mask;
+  }
+  NodesBelow(Snapshot, FFilter, below);
+  TSequence garbage;
+  {
+    std::lock_guard lock(FLock);
+    // What was listed ahead below it came from an older listing of it.
+    DropBelow(Snapshot.Path(), garbage);
+    FSequence.splice(FSequence.begin(), below);
+    if (FSleeping > 0) FListerWake.notify_all();
+  }
+}
+
+}  // namespace rtl::posix

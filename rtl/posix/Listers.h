@@ -1,0 +1,83 @@
+// The threads that list ahead of one walk, and the walk's side of the hand-over: the sequence
+// of directories to come, in the walk's order, shared under one lock. Made and used on the walking
+// thread, which the listers follow in priority.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "rtl/ThreadHost.h"
+#include "rtl/posix/DirSnapshot.h"
+#include "rtl/posix/DrivePath.h"
+#include "rtl/posix/ListingNode.h"
+#include "rtl/posix/NiceLevel.h"
+
+namespace rtl::posix {
+
+class TListers {
+ public:
+  // At most HeldAtMost listings are held ahead, and as many parents open.
+  explicit TListers(std::size_t HeldAtMost) : FHeldAtMost(HeldAtMost) {}
+  ~TListers();
+  TListers(const TListers&) = delete;
+  TListers& operator=(const TListers&) = delete;
+
+  // Returns once the threads that could be had have started; false when not even one could.
+  bool Start(std::size_t Threads);
+
+  // See TakeListedAhead, ListAheadBelow and PassedBelow.
+  std::unique_ptr<TDirSnapshot> Take(const TDrivePath& Directory);
+  void Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude);
+  void Passed(const TDrivePath& Directory);
+
+ private:
+  void Run();
+  // The snapshot of the node, or nothing to leave it to the walk, and the nodes below it.
+  std::unique_ptr<TDirSnapshot> List(const TNode& Node, const TOpenParent* Open,
+                                     TSequence& Below) const;
+  void NodesBelow(TDirSnapshot& Snapshot, const std::shared_ptr<const TSubdirectoryFilter>& Filter,
+                  TSequence& Below) const;
+  // Nothing where the directory is no longer open or too many are.
+  std::shared_ptr<const TOpenParent> HoldOpen(TDirSnapshot& Snapshot) const;
+  TSequence::iterator Claimable();
+  // Each removes nodes into Garbage, to be destroyed once the lock is let go; nodes being listed
+  // are only marked.
+  void Drop(TSequence::iterator Node, TSequence& Garbage);
+  void DropBefore(TSequence::iterator Node, TSequence& Garbage);
+  void DropBelow(const TDrivePath& Directory, TSequence& Garbage);
+  void AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterator Node);
+  // The walk's priority may be changed during the search (a handler may set it through the
+  // worker it is handed); the listers take it on within the walk's next few requests.
+  void FollowWalkersPriority();
+
+  const std::size_t FHeldAtMost;
+  const int FWalker = CurrentNativeThreadId();
+  // The walking thread's nice level as the listers last took it, and their ids.
+  int FNice = NiceLevelOf(FWalker).value_or(0);
+  std::vector<int> FListerIds;
+  std::size_t FRequests = 0;
+  unsigned FChangesSeen = NiceLevelChanges();
+  mutable std::atomic<std::size_t> FParentsOpen{0};
+  std::mutex FLock;
+  std::condition_variable FListerWake;
+  std::condition_variable FWalkWake;
+  TSequence FSequence;
+  // Nodes being listed, listed, or left to the walk: each holds a place in the window.
+  std::size_t FHeld = 0;
+  std::size_t FSleeping = 0;
+  bool FWalkWaiting = false;
+  std::atomic<bool> FEnding{false};
+  // The filter of the walk's last listing, shared by the nodes below it.
+  std::string FMaskText;
+  std::shared_ptr<const TSubdirectoryFilter> FFilter;
+  std::vector<std::thread> FThreads;
+};
+
+}  // namespace rtl::posix
