@@ -10,6 +10,7 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +25,9 @@ namespace rtl::posix {
 
 class TDirSnapshot {
  public:
+  // "." and ".." stand first in every snapshot.
+  static constexpr std::size_t DotEntries = 2;
+
   // The listing of Directory, or nothing with Error set to the host's error code.
   static std::unique_ptr<TDirSnapshot> Open(const TDrivePath& Directory, int& Error);
   // The listing of Directory, the entry Name of the open directory Parent: by that name only, never

@@ -37,12 +37,10 @@ struct TFileBatch::TState {
   std::array<int, Capacity> Directories{};
   std::array<posix::TLaneThread*, MostLanes - 1> Shared{};
   std::size_t Sharing = 0;
-  // The fetching thread's nice level as the lanes' threads last took it.
-  int Nice = 0;
+  posix::TNiceLevelWatch Nice{CurrentNativeThreadId()};
 
   TState() {
     if (!Own.Ready()) return;
-    Nice = posix::NiceLevelOf(CurrentNativeThreadId()).value_or(0);
     // A lane that cannot be had is done without: fewer lanes read the same files.
     const std::size_t wanted = std::min(posix::ProcessorsToUse(), MostLanes);
     try {
@@ -61,10 +59,8 @@ struct TFileBatch::TState {
   // The fetching thread's priority may have been changed since the lanes' threads were made: a
   // handler may set it through the worker that it is handed. They take it on before they read.
   void FollowPriority() {
-    const std::optional<int> nice = posix::NiceLevelOf(CurrentNativeThreadId());
-    if (!nice || *nice == Nice) return;
-    for (const auto& other : Others) other->SetNice(*nice);
-    Nice = *nice;
+    if (const std::optional<int> nice = Nice.Changed())
+      for (const auto& other : Others) other->SetNice(*nice);
   }
 };
 

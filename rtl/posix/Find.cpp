@@ -20,8 +20,6 @@ namespace rtl {
 namespace {
 
 constexpr int faSpecial = faHidden | faSysFile | faVolumeID | faDirectory;
-// "." and ".." stand first in every snapshot.
-constexpr std::size_t DotEntries = 2;
 
 }  // namespace
 
@@ -74,7 +72,7 @@ class TFindListing {
   // False when the entry is passed over; F is then left as it was.
   bool Fill(std::size_t Index, TSearchRec& F) {
     const std::string_view name = FSnapshot->Name(Index);
-    const bool dots = Index < DotEntries;
+    const bool dots = Index < posix::TDirSnapshot::DotEntries;
     const bool mount = FSnapshot->IsVirtualMount(Index);
     int attributes = posix::KindAttributes(name, FSnapshot->Kind(Index), mount, dots);
     if ((attributes & FExclude) != 0) return false;
@@ -136,8 +134,9 @@ int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail Deta
   if (!snapshot) return error;
 
   const int exclude = ~Attr & faSpecial;
-  auto listing = std::make_shared<TFindListing>(std::move(snapshot), mask, exclude, Detail,
-                                                directory->DriveRoot ? DotEntries : 0);
+  auto listing =
+      std::make_shared<TFindListing>(std::move(snapshot), mask, exclude, Detail,
+                                     directory->DriveRoot ? posix::TDirSnapshot::DotEntries : 0);
   if (Detail == TFindDetail::NameAndKind) {
     listing->ReadWhole();
     if ((exclude & faDirectory) == 0) listing->ListSubdirectoriesAhead(mask);

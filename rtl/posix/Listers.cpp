@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 
+#include "rtl/DriveTable.h"
 #include "rtl/SpinWait.h"
 #include "rtl/posix/ListedAhead.h"
 
@@ -23,11 +24,6 @@ constexpr std::size_t MostBelow = 256;
 // A listing takes some tens of microseconds: the walk waits that long for one under way before
 // it sleeps.
 constexpr std::chrono::microseconds SpinForListing{100};
-// The walk asks the host for its priority on every this many requests, and after each change
-// made in this process.
-constexpr std::size_t FollowEvery = 16;
-// "." and ".." stand first in every snapshot.
-constexpr std::size_t DotEntries = 2;
 
 }  // namespace
 
@@ -80,7 +76,8 @@ void TListers::NodesBelow(TDirSnapshot& Snapshot,
                           TSequence& Below) const {
   std::shared_ptr<const TParent> parent;
   std::shared_ptr<const TOpenParent> open;
-  for (std::size_t index = DotEntries; Snapshot.Has(index) && Below.size() < MostBelow; ++index) {
+  for (std::size_t index = TDirSnapshot::DotEntries;
+       Snapshot.Has(index) && Below.size() < MostBelow; ++index) {
     if (!Filter->Passes(Snapshot, index)) continue;
     if (!parent) {
       parent = std::make_shared<const TParent>(TParent{Snapshot.Path()});
@@ -98,7 +95,9 @@ void TListers::NodesBelow(TDirSnapshot& Snapshot,
 std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParent* Open,
                                              TSequence& Below) const {
   const TParent& parent = *Node.Parent;
-  const TDrivePath path{parent.Path.Root, JoinedHost(parent.Path.Host, Node.Name), false};
+  // Joined as the walk joins the path that it asks for.
+  TDrivePath path{parent.Path.Root, parent.Path.Host, false};
+  AppendBelowRoot(path.Host, path.Host.size(), Node.Name, '/');
   int error = 0;
   std::unique_ptr<TDirSnapshot> snapshot =
       Open != nullptr ? TDirSnapshot::OpenBelow(Open->Descriptor(), path, Node.Name.c_str(), error)
@@ -121,16 +120,10 @@ TSequence::iterator TListers::Claimable() {
 }
 
 void TListers::FollowWalkersPriority() {
-  // Asking the host costs a tenth of what handing over a listing does. A change made in this
-  // process shows at once, one from outside (renice) within a few requests.
-  const unsigned changes = NiceLevelChanges();
-  if (FRequests++ % FollowEvery != 0 && changes == FChangesSeen) return;
-  FChangesSeen = changes;
-  const std::optional<int> nice = NiceLevelOf(FWalker);
-  if (!nice || *nice == FNice) return;
+  const std::optional<int> nice = FWalkersNice.Changed();
+  if (!nice) return;
   std::lock_guard lock(FLock);
-  FNice = *nice;
-  for (const int lister : FListerIds) SetNiceLevel(lister, FNice);
+  for (const int lister : FListerIds) SetNiceLevel(lister, *nice);
 }
 
 void TListers::Run() {
@@ -140,7 +133,7 @@ void TListers::Run() {
   std::unique_lock lock(FLock);
   // Made at the walking thread's level, which may have changed before this one got here.
   FListerIds.push_back(id);
-  if (NiceLevelOf(id) != FNice) SetNiceLevel(id, FNice);
+  if (NiceLevelOf(id) != FWalkersNice.Level()) SetNiceLevel(id, FWalkersNice.Level());
   FWalkWake.notify_all();
   for (;;) {
     TSequence::iterator node = FSequence.end();

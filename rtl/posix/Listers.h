@@ -60,10 +60,8 @@ class TListers {
   const std::size_t FHeldAtMost;
   const int FWalker = CurrentNativeThreadId();
   // The walking thread's nice level as the listers last took it, and their ids.
-  int FNice = NiceLevelOf(FWalker).value_or(0);
+  TNiceLevelWatch FWalkersNice{FWalker};
   std::vector<int> FListerIds;
-  std::size_t FRequests = 0;
-  unsigned FChangesSeen = NiceLevelChanges();
   mutable std::atomic<std::size_t> FParentsOpen{0};
   std::mutex FLock;
   std::condition_variable FListerWake;

@@ -36,13 +36,6 @@ struct TSubdirectoryFilter {
   }
 };
 
-inline std::string JoinedHost(const std::string& Parent, std::string_view Name) {
-  std::string host = Parent;
-  if (host.back() != '/') host += '/';
-  host += Name;
-  return host;
-}
-
 // A listed directory whose subdirectories are still to be listed ahead.
 struct TParent {
   // Whether Directory is the subdirectory Name of this one.

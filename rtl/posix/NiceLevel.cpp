@@ -29,4 +29,19 @@ unsigned NiceLevelChanges() {
   return Changes.load(std::memory_order_acquire);
 }
 
+TNiceLevelWatch::TNiceLevelWatch(int NativeId)
+    : FNativeId(NativeId),
+      FLevel(NiceLevelOf(NativeId).value_or(0)),
+      FChangesSeen(NiceLevelChanges()) {}
+
+std::optional<int> TNiceLevelWatch::Changed() {
+  const unsigned changes = NiceLevelChanges();
+  if (++FCalls % FollowEvery != 0 && changes == FChangesSeen) return std::nullopt;
+  FChangesSeen = changes;
+  const std::optional<int> level = NiceLevelOf(FNativeId);
+  if (!level || *level == FLevel) return std::nullopt;
+  FLevel = *level;
+  return level;
+}
+
 }  // namespace rtl::posix

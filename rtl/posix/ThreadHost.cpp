@@ -1,7 +1,6 @@
 #include "rtl/ThreadHost.h"
 
 #include <sched.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "rtl/posix/NiceLevel.h"

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <linux/io_uring.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "FixtureTree.h"
+#include "OneProcessor.h"
 #include "ThreadNiceLevels.h"
 #include "rtl/SearchRec.h"
 #include "rtl/posix/LaneThread.h"
@@ -189,12 +189,8 @@ TEST_F(FileBatch, ReadsOnThreadsOfTheMakersPriorityAsManyAsItMayRunOn) {
     std::thread maker([&] {
       // Lowered for this thread only: a thread id names one thread to setpriority.
       ASSERT_EQ(::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10), 0);
-      if (oneProcessor) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(::sched_getcpu(), &one);
-        ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-      }
+      std::optional<testing_support::TOneProcessor> one;
+      if (oneProcessor) one.emplace();
       // The fixture's own batch has readers too.
       const std::map<int, int> before = testing_support::NiceLevelsOfThreads(Reader);
       {

@@ -1,7 +1,6 @@
 #include "rtl/Thread.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "OneProcessor.h"
 #include "TestThread.h"
 #include "rtl/MainThread.h"
 
@@ -104,16 +104,7 @@ TEST(Thread, WaitForServesTheCallsOfSeveralThreadsInTheirOrder) {
 // On one processor neither side can wait for the other by spinning: every call must still
 // arrive, in order, whether the main thread serves from a loop or while it waits for the worker.
 TEST(Thread, CallsArriveInOrderWhenBothThreadsShareOneProcessor) {
-  cpu_set_t allowed;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(::sched_getcpu(), &one);
-  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-  struct TRestore {
-    cpu_set_t& Allowed;
-    ~TRestore() { ::sched_setaffinity(0, sizeof Allowed, &Allowed); }
-  } restore{allowed};
+  const testing_support::TOneProcessor one;
   constexpr int calls = 2000;
   for (const bool loop : {true, false}) {
     SCOPED_TRACE(loop ? "served from a loop" : "served while waiting");

@@ -1,12 +1,11 @@
 // A search whose walk has its directories listed ahead: where the processors allow it, the worker
 // lists beside threads of its own, and sees what it sees listing alone, in the same order.
-#include <sched.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "OneProcessor.h"
 #include "SearchFixture.h"
 #include "ThreadNiceLevels.h"
 #include "rtl/posix/ListedAhead.h"
@@ -51,14 +50,11 @@ TEST_F(ListingReadAhead, TheWorkerListsBesideThreadsOfItsOwnAndSeesWhatItSeesAlo
   EXPECT_TRUE(testing_support::NiceLevelsOfThreads(rtl::posix::ListerThreadName).empty())
       << "they end with the search";
 
-  cpu_set_t allowed;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(sched_getcpu(), &one);
-  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-  const std::vector<std::string> alone = SearchWhole();
-  ::sched_setaffinity(0, sizeof allowed, &allowed);
+  std::vector<std::string> alone;
+  {
+    const testing_support::TOneProcessor one;
+    alone = SearchWhole();
+  }
   EXPECT_EQ(listers, 0u) << "on one processor";
   EXPECT_EQ(ahead, alone);
 }
