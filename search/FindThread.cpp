@@ -40,12 +40,21 @@ void TFindThread::Execute() {
   }
   FFileKeys.clear();
   for (const std::string& entry : FFileList) FFileKeys.insert(rtl::CaseKey(entry));
-  FListingsAhead = std::make_unique<rtl::TListingReadAhead>();
+  FListingsAhead = std::make_unique<rtl::TListingReadAhead>(FilesToScanAhead());
   const bool searched = SearchDrives();
   // Gone before the last event, so that nothing they hold stays open after it.
   FListingsAhead.reset();
   FBatch.reset();
   if (searched && !CheckTerminated()) DoCompleted();
+}
+
+std::optional<rtl::TFileScan> TFindThread::FilesToScanAhead() const {
+  // A list of files passes few of those that the mask matches: the others need not be read.
+  if (!FScanner || !FFileKeys.empty()) return std::nullopt;
+  const TTextScanner* scanner = FScanner.get();
+  return rtl::TFileScan{FMask, FTextLen,
+                        [scanner](std::string_view bytes) { return scanner->Contains(bytes); },
+                        [this] { return Suspended(); }};
 }
 
 bool TFindThread::SearchDrives() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -22,6 +23,7 @@
 namespace rtl {
 class TFileBatch;
 class TListingReadAhead;
+struct TFileScan;
 }  // namespace rtl
 
 namespace search {
@@ -57,6 +59,8 @@ class TFindThread : public rtl::TThread {
   void MatchFiles(const std::string& directory);
   bool ShorterThanText(const rtl::TSearchRec& entry) const;
   bool PassesFileList(const std::string& name) const;
+  // What the read-ahead is to search in the files of the directories it lists ahead, if anything.
+  std::optional<rtl::TFileScan> FilesToScanAhead() const;
   void QueueForContent(const rtl::TSearchRec& entry);
   void SearchQueued();
   // Each reports the file when it holds the text, and says whether it did.

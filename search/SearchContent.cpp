@@ -6,6 +6,7 @@
 
 #include "rtl/FileBatch.h"
 #include "rtl/FileReader.h"
+#include "rtl/ScannedAhead.h"
 #include "search/ContentScan.h"
 #include "search/FileContent.h"
 
@@ -20,8 +21,18 @@ void TFindThread::SearchQueued() {
   std::size_t next = 0;
   // Heeds a pause before each batch as well: a paused search reads no file.
   while (next < FQueued.size() && !CheckTerminated()) {
+    // Looked at only now, after the handlers for the files before it have run.
+    if (const std::optional<bool> holds = rtl::TakeScannedAhead(FQueued[next])) {
+      FFileInfo = std::move(FQueued[next++]);
+      if (*holds) DoFileFound();
+      continue;
+    }
     const std::size_t first = next;
-    const std::size_t count = std::min(FQueued.size() - first, FReadAhead);
+    // Those scanned ahead stay out of the batch: they are most likely unchanged.
+    std::size_t count = 1;
+    while (count < FReadAhead && first + count < FQueued.size() &&
+           !rtl::WasScannedAhead(FQueued[first + count]))
+      ++count;
     FBatch->Fetch(std::span(FQueued).subspan(first, count));
     // A pause, or a handler that ran for a hit, may have changed the files read ahead: those not
     // searched yet are read again.

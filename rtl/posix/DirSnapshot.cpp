@@ -15,21 +15,14 @@
 
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/OpenInDrive.h"
+#include "rtl/posix/ScannedFiles.h"
+#include "rtl/posix/Settled.h"
 
 namespace rtl::posix {
 
 namespace {
 
 constexpr std::size_t ChunkBytes = 64 * 1024;
-
-// File systems keep times in steps (FAT's are two seconds, others the kernel's clock tick): a
-// directory changed within a step before it was read may change again and keep its times, so it
-// is read again. A program can set the modification time back, but not the change time.
-constexpr time_t SettledAfterSeconds = 3;
-
-bool SameTime(const timespec& A, const timespec& B) {
-  return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
-}
 
 thread_local std::unique_ptr<TDirSnapshot> Kept;
 
@@ -112,8 +105,7 @@ std::unique_ptr<TDirSnapshot> TDirSnapshot::FromDescriptor(int Descriptor,
   snapshot->FModified = status.st_mtim;
   snapshot->FChanged = status.st_ctim;
   timespec now{};
-  snapshot->FSettled = clock_gettime(CLOCK_REALTIME, &now) == 0 &&
-                       status.st_mtim.tv_sec < now.tv_sec - SettledAfterSeconds;
+  snapshot->FSettled = clock_gettime(CLOCK_REALTIME, &now) == 0 && TimeSettled(status.st_mtim, now);
   snapshot->FMounts = CurrentVirtualMounts();
   snapshot->FMountPoints = snapshot->FMounts->PointsIn(status.st_dev, status.st_ino);
   snapshot->Add(".", DT_DIR);
@@ -123,6 +115,10 @@ std::unique_ptr<TDirSnapshot> TDirSnapshot::FromDescriptor(int Descriptor,
 
 TDirSnapshot::~TDirSnapshot() {
   ReleaseDescriptor();
+}
+
+void TDirSnapshot::SetScannedFiles(std::unique_ptr<const TScannedFiles> Files) {
+  FScannedFiles = std::move(Files);
 }
 
 bool TDirSnapshot::Has(std::size_t Index) {

@@ -23,6 +23,8 @@
 
 namespace rtl::posix {
 
+class TScannedFiles;
+
 class TDirSnapshot {
  public:
   // "." and ".." stand first in every snapshot.
@@ -83,6 +85,10 @@ class TDirSnapshot {
   bool SubdirectoriesListedAhead() const { return FSubdirectoriesListedAhead; }
   void MarkSubdirectoriesListedAhead() { FSubdirectoriesListedAhead = true; }
 
+  // What a content search's read-ahead found in its files, when it scanned them; else null.
+  const TScannedFiles* ScannedFiles() const { return FScannedFiles.get(); }
+  void SetScannedFiles(std::unique_ptr<const TScannedFiles> Files);
+
  private:
   struct TEntry {
     uint32_t NameOffset;
@@ -118,6 +124,7 @@ class TDirSnapshot {
   std::shared_ptr<struct THeldLevels> FHeldBy;  // Set while held for subdirectories.
   std::shared_ptr<const TVirtualMounts> FMounts;
   const std::vector<TMountPoint>* FMountPoints = nullptr;  // Within FMounts.
+  std::unique_ptr<const TScannedFiles> FScannedFiles;
 };
 
 // How many listings a thread holds open for their subdirectories at most, whatever the depth.

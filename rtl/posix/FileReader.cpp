@@ -19,10 +19,6 @@ static_assert(sizeof(off_t) >= 8, "files of 2 GiB and more need 64-bit file offs
 
 constexpr off_t SequentialAdviceSize = off_t{1} << 20;
 
-// Non-blocking and without a controlling terminal, so that opening a FIFO or a device that
-// slipped past the listing cannot stall the caller; anything but a regular file is then refused.
-constexpr int OpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
-
 // The descriptor when it is of a regular file, else -1 (and it is closed); Status is then that
 // file's.
 static int RegularFileOnly(int fd, struct stat& Status) {
@@ -40,7 +36,7 @@ static int RegularFileOnly(int fd, struct stat& Status) {
 // The regular file that WindowsPath names, opened beneath its drive's root, or -1.
 static int OpenRegularFile(const std::string& WindowsPath, struct stat& Status) {
   const std::optional<posix::TDrivePath> path = posix::ResolveDrivePath(WindowsPath);
-  return path ? RegularFileOnly(posix::OpenInDrive(*path, OpenFlags), Status) : -1;
+  return path ? RegularFileOnly(posix::OpenInDrive(*path, posix::ReadFileFlags), Status) : -1;
 }
 
 bool TFileReader::Open(const std::string& WindowsPath) {
@@ -54,9 +50,10 @@ bool TFileReader::OpenEntry(TSearchRec& Entry, const std::string& WindowsDirecto
   Close();
   const int directory = posix::ListingDirectory(Entry);
   struct stat status {};
-  FHandle = directory >= 0
-                ? RegularFileOnly(::openat(directory, Entry.Name.c_str(), OpenFlags), status)
-                : OpenRegularFile(WindowsDirectory + "\\" + Entry.Name, status);
+  FHandle =
+      directory >= 0
+          ? RegularFileOnly(::openat(directory, Entry.Name.c_str(), posix::ReadFileFlags), status)
+          : OpenRegularFile(WindowsDirectory + "\\" + Entry.Name, status);
   if (FHandle < 0) return false;
   posix::SetLookedUpDetails(Entry, status);
   return true;

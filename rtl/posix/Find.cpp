@@ -60,6 +60,9 @@ class TFindListing {
   }
 
   int DirectoryDescriptor() { return FSnapshot ? FSnapshot->Descriptor() : -1; }
+  const posix::TScannedFiles* ScannedFiles() const {
+    return FSnapshot ? FSnapshot->ScannedFiles() : nullptr;
+  }
 
   void Close() {
     // A walk's listing for subdirectories ends once it has been through all below it.
@@ -161,6 +164,10 @@ namespace posix {
 
 int ListingDirectory(const TSearchRec& Entry) {
   return Entry.FindHandle ? Entry.FindHandle->DirectoryDescriptor() : -1;
+}
+
+const TScannedFiles* ScannedFilesOf(const TSearchRec& Entry) {
+  return Entry.FindHandle ? Entry.FindHandle->ScannedFiles() : nullptr;
 }
 
 }  // namespace posix

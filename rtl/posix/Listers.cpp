@@ -109,6 +109,7 @@ std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParen
   }
   if (!snapshot->Complete()) return nullptr;
   NodesBelow(*snapshot, Node.Filter, Below);
+  if (FScan) snapshot->SetScannedFiles(ScanFiles(*snapshot, *FScan, FEnding));
   return snapshot;
 }
 

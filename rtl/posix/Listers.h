@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,13 +19,16 @@
 #include "rtl/posix/DrivePath.h"
 #include "rtl/posix/ListingNode.h"
 #include "rtl/posix/NiceLevel.h"
+#include "rtl/posix/ScannedFiles.h"
 
 namespace rtl::posix {
 
 class TListers {
  public:
   // At most HeldAtMost listings are held ahead, and as many parents open.
-  explicit TListers(std::size_t HeldAtMost) : FHeldAtMost(HeldAtMost) {}
+  // The files of each directory listed are scanned too when Scan is given.
+  TListers(std::size_t HeldAtMost, std::optional<TFileScan> Scan)
+      : FHeldAtMost(HeldAtMost), FScan(std::move(Scan)) {}
   ~TListers();
   TListers(const TListers&) = delete;
   TListers& operator=(const TListers&) = delete;
@@ -58,6 +62,7 @@ class TListers {
   void FollowWalkersPriority();
 
   const std::size_t FHeldAtMost;
+  const std::optional<TCompiledScan> FScan;
   const int FWalker = CurrentNativeThreadId();
   // The walking thread's nice level as the listers last took it, and their ids.
   TNiceLevelWatch FWalkersNice{FWalker};

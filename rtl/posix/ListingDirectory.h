@@ -9,4 +9,10 @@ namespace rtl::posix {
 // record belongs to no open listing or the directory can no longer be reached as it was listed.
 int ListingDirectory(const TSearchRec& Entry);
 
+class TScannedFiles;
+
+// What a content search's read-ahead found in the files of the directory that Entry's listing
+// reads; null when it scanned none there.
+const TScannedFiles* ScannedFilesOf(const TSearchRec& Entry);
+
 }  // namespace rtl::posix

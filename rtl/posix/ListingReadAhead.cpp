@@ -56,20 +56,21 @@ void ListAheadBelow(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude) 
 }  // namespace posix
 
 struct TListingReadAhead::TState {
-  explicit TState(std::size_t HeldAtMost) : Listers(HeldAtMost) {}
+  TState(std::size_t HeldAtMost, std::optional<TFileScan> Scan)
+      : Listers(HeldAtMost, std::move(Scan)) {}
   posix::TListers Listers;
 };
 
-TListingReadAhead::TListingReadAhead()
-    : TListingReadAhead(posix::ListersFor(posix::ProcessorsToUse())) {}
+TListingReadAhead::TListingReadAhead(std::optional<TFileScan> Scan)
+    : TListingReadAhead(posix::ListersFor(posix::ProcessorsToUse()), std::move(Scan)) {}
 
-TListingReadAhead::TListingReadAhead(std::size_t Listers) {
+TListingReadAhead::TListingReadAhead(std::size_t Listers, std::optional<TFileScan> Scan) {
   rlimit limit{};
   const rlim_t open = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 0;
   const std::size_t held = std::min<rlim_t>(posix::MostHeld, open / posix::DescriptorShare / 2);
   if (Listers == 0 || held < 4) return;
   try {
-    FState = std::make_unique<TState>(held);
+    FState = std::make_unique<TState>(held, std::move(Scan));
   } catch (const std::bad_alloc&) {
     return;
   }

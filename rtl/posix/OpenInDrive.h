@@ -4,9 +4,16 @@
 // as if its mapped directory were the host's root, so nothing outside the drive is reached.
 #pragma once
 
+#include <fcntl.h>
+
 #include "rtl/posix/DrivePath.h"
 
 namespace rtl::posix {
+
+// How a file is opened to be read: for reading only, without following a final link, without
+// blocking and without becoming the controlling terminal, so that opening a FIFO or a device that
+// slipped past the listing cannot stall the caller. Anything but a regular file is then refused.
+constexpr int ReadFileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
 
 // A descriptor opened with Flags, or -1 with errno set.
 int OpenInDrive(const TDrivePath& Path, int Flags);

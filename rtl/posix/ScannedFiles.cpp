@@ -1,0 +1,126 @@
+#include "rtl/posix/ScannedFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "rtl/ScannedAhead.h"
+#include "rtl/posix/EntryDetails.h"
+#include "rtl/posix/ListingDirectory.h"
+#include "rtl/posix/OpenInDrive.h"
+#include "rtl/posix/Settled.h"
+
+namespace rtl::posix {
+
+namespace {
+
+// The files that the walk's batch would read whole; longer ones it reads itself.
+constexpr off_t MostBytesOfAFile = off_t{64} << 10;
+// A lister holds its directory back from the walk until its files are scanned: past this much of
+// a directory, the walk's own batch reads the rest, beside it, rather than wait.
+constexpr std::size_t MostFilesOfADirectory = 64;
+constexpr off_t MostBytesOfADirectory = off_t{1} << 20;
+
+// Whether the whole file was read into Buffer.
+bool ReadWhole(int File, off_t Size, std::vector<char>& Buffer) {
+  Buffer.resize(static_cast<std::size_t>(Size));
+  off_t delivered = 0;
+  while (delivered < Size) {
+    const ssize_t n = pread(File, Buffer.data() + delivered,
+                            static_cast<std::size_t>(Size - delivered), delivered);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    delivered += n;
+  }
+  return true;
+}
+
+// The bytes read of Name in Directory, or -1 where it was not scanned.
+off_t ScanFile(int Directory, const char* Name, const TCompiledScan& Scan, const timespec& Now,
+               TScannedFiles& Scanned) {
+  thread_local std::vector<char> buffer;
+  const int file = openat(Directory, Name, ReadFileFlags);
+  if (file < 0) return -1;
+  struct stat status {};
+  off_t read = -1;
+  if (fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MostBytesOfAFile &&
+      TimeSettled(status.st_mtim, Now) && TimeSettled(status.st_ctim, Now)) {
+    if (status.st_size < Scan.ShortestFile) {
+      Scanned.Add(Name, status, false);
+      read = 0;
+    } else if (ReadWhole(file, status.st_size, buffer)) {
+      Scanned.Add(Name, status, Scan.Holds(std::string_view(buffer.data(), buffer.size())));
+      read = status.st_size;
+    }
+  }
+  close(file);
+  return read;
+}
+
+}  // namespace
+
+void TScannedFiles::Add(std::string_view Name, const struct stat& Status, bool Holds) {
+  FFiles.insert_or_assign(std::string(Name), TFile{Status.st_dev, Status.st_ino, Status.st_size,
+                                                   Status.st_mtim, Status.st_ctim, Holds});
+}
+
+std::optional<bool> TScannedFiles::HoldsIfUnchanged(std::string_view Name,
+                                                    const struct stat& Now) const {
+  const auto found = FFiles.find(Name);
+  if (found == FFiles.end()) return std::nullopt;
+  const TFile& file = found->second;
+  if (!S_ISREG(Now.st_mode) || Now.st_dev != file.Device || Now.st_ino != file.Inode ||
+      Now.st_size != file.Size || !SameTime(Now.st_mtim, file.Modified) ||
+      !SameTime(Now.st_ctim, file.Changed))
+    return std::nullopt;
+  return file.Holds;
+}
+
+std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCompiledScan& Scan,
+                                               const std::atomic<bool>& Ending) {
+  const int directory = Snapshot.OpenDescriptor();
+  timespec now{};
+  if (directory < 0 || clock_gettime(CLOCK_REALTIME, &now) != 0) return nullptr;
+  auto scanned = std::make_unique<TScannedFiles>();
+  std::size_t files = 0;
+  off_t bytes = 0;
+  for (std::size_t index = TDirSnapshot::DotEntries;
+       Snapshot.Has(index) && files < MostFilesOfADirectory && bytes < MostBytesOfADirectory &&
+       !Ending.load(std::memory_order_relaxed);
+       ++index) {
+    if (!Scan.Mask.Matches(Snapshot.Name(index)) || Snapshot.Kind(index) != DT_REG) continue;
+    if (Scan.Paused()) break;
+    const off_t read = ScanFile(directory, Snapshot.CName(index), Scan, now, *scanned);
+    if (read < 0) continue;
+    ++files;
+    bytes += read;
+  }
+  if (scanned->Empty()) return nullptr;
+  return scanned;
+}
+
+}  // namespace rtl::posix
+
+namespace rtl {
+
+std::optional<bool> TakeScannedAhead(TSearchRec& Entry) {
+  const posix::TScannedFiles* scanned = posix::ScannedFilesOf(Entry);
+  if (scanned == nullptr || !scanned->Has(Entry.Name)) return std::nullopt;
+  const int directory = posix::ListingDirectory(Entry);
+  struct stat status {};
+  if (directory < 0 || !posix::LookUpInDirectory(directory, Entry.Name.c_str(), status))
+    return std::nullopt;
+  const std::optional<bool> holds = scanned->HoldsIfUnchanged(Entry.Name, status);
+  if (holds) posix::SetLookedUpDetails(Entry, status);
+  return holds;
+}
+
+bool WasScannedAhead(const TSearchRec& Entry) {
+  const posix::TScannedFiles* scanned = posix::ScannedFilesOf(Entry);
+  return scanned != nullptr && scanned->Has(Entry.Name);
+}
+
+}  // namespace rtl
