@@ -24,6 +24,11 @@ constexpr std::size_t MostBelow = 256;
 // A listing takes some tens of microseconds: the walk waits that long for one under way before
 // it sleeps.
 constexpr std::chrono::microseconds SpinForListing{100};
+// Listing keeps the walk going; searching files ahead only saves it some work. So once the walk
+// has caught up with the listers, they list this many directories without searching their files
+// to get ahead again: a single lister fell behind searching them all, and a content search on
+// three processors was a tenth slower.
+constexpr std::size_t ListedToGetAhead = 8;
 
 }  // namespace
 
@@ -92,7 +97,7 @@ void TListers::NodesBelow(TDirSnapshot& Snapshot,
   Snapshot.MarkSubdirectoriesListedAhead();
 }
 
-std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParent* Open,
+std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParent* Open, bool Scan,
                                              TSequence& Below) const {
   const TParent& parent = *Node.Parent;
   // Joined as the walk joins the path that it asks for.
@@ -109,7 +114,7 @@ std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParen
   }
   if (!snapshot->Complete()) return nullptr;
   NodesBelow(*snapshot, Node.Filter, Below);
-  if (FScan) snapshot->SetScannedFiles(ScanFiles(*snapshot, *FScan, FEnding));
+  if (Scan) snapshot->SetScannedFiles(ScanFiles(*snapshot, *FScan, FEnding, Node.Wanted));
   return snapshot;
 }
 
@@ -146,12 +151,14 @@ void TListers::Run() {
     if (FEnding) return;
     node->Stage.store(TStage::Listing, std::memory_order_relaxed);
     ++FHeld;
+    const bool scan = FScan && FListedToGetAhead == 0;
+    if (FListedToGetAhead > 0) --FListedToGetAhead;
     std::shared_ptr<const TOpenParent> open = std::move(node->OpenParent);
     lock.unlock();
     TSequence below;
     std::unique_ptr<TDirSnapshot> snapshot;
     try {
-      snapshot = List(*node, open.get(), below);
+      snapshot = List(*node, open.get(), scan, below);
     } catch (...) {
       // Whatever failed, the walk lists the directory itself.
       snapshot.reset();
@@ -233,7 +240,12 @@ std::unique_ptr<TDirSnapshot> TListers::Take(const TDrivePath& Directory) {
     }
     if (node == FSequence.end() || looked > FHeld) return nullptr;
     DropBefore(node, garbage);
-    if (node->Stage.load(std::memory_order_relaxed) == TStage::Listing) AwaitListed(lock, node);
+    const TStage stage = node->Stage.load(std::memory_order_relaxed);
+    if (stage == TStage::Pending || stage == TStage::Listing) FListedToGetAhead = ListedToGetAhead;
+    if (stage == TStage::Listing) {
+      node->Wanted.store(true, std::memory_order_relaxed);
+      AwaitListed(lock, node);
+    }
     snapshot = std::move(node->Snapshot);
     Drop(node, garbage);
     if (FSleeping > 0 && FHeld <= FHeldAtMost / 2) FListerWake.notify_all();

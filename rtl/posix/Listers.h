@@ -43,8 +43,9 @@ class TListers {
 
  private:
   void Run();
-  // The snapshot of the node, or nothing to leave it to the walk, and the nodes below it.
-  std::unique_ptr<TDirSnapshot> List(const TNode& Node, const TOpenParent* Open,
+  // The snapshot of the node, or nothing to leave it to the walk, and the nodes below it; its
+  // files searched as well when Scan.
+  std::unique_ptr<TDirSnapshot> List(const TNode& Node, const TOpenParent* Open, bool Scan,
                                      TSequence& Below) const;
   void NodesBelow(TDirSnapshot& Snapshot, const std::shared_ptr<const TSubdirectoryFilter>& Filter,
                   TSequence& Below) const;
@@ -76,6 +77,8 @@ class TListers {
   std::size_t FHeld = 0;
   std::size_t FSleeping = 0;
   bool FWalkWaiting = false;
+  // Directories still to be listed without their files, since the walk caught up.
+  std::size_t FListedToGetAhead = 0;
   std::atomic<bool> FEnding{false};
   // The filter of the walk's last listing, shared by the nodes below it.
   std::string FMaskText;

@@ -89,6 +89,8 @@ struct TNode {
   std::atomic<TStage> Stage{TStage::Pending};
   // Passed by while it was being listed; the lister that lists it removes it.
   bool Dropped = false;
+  // The walk waits for it: its lister searches no more of its files.
+  std::atomic<bool> Wanted{false};
   std::unique_ptr<TDirSnapshot> Snapshot;
 
   bool Lists(const TDrivePath& Directory) const { return Parent->Holds(Directory, Name); }

@@ -19,8 +19,8 @@ namespace {
 
 // The files that the walk's batch would read whole; longer ones it reads itself.
 constexpr off_t MostBytesOfAFile = off_t{64} << 10;
-// A lister holds its directory back from the walk until its files are scanned: past this much of
-// a directory, the walk's own batch reads the rest, beside it, rather than wait.
+// A lister holds its directory back from the walk until its files are scanned, or the walk waits
+// for it: past this much of a directory, the walk's own batch reads the rest instead.
 constexpr std::size_t MostFilesOfADirectory = 64;
 constexpr off_t MostBytesOfADirectory = off_t{1} << 20;
 
@@ -80,7 +80,8 @@ std::optional<bool> TScannedFiles::HoldsIfUnchanged(std::string_view Name,
 }
 
 std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCompiledScan& Scan,
-                                               const std::atomic<bool>& Ending) {
+                                               const std::atomic<bool>& Ending,
+                                               const std::atomic<bool>& Wanted) {
   const int directory = Snapshot.OpenDescriptor();
   timespec now{};
   if (directory < 0 || clock_gettime(CLOCK_REALTIME, &now) != 0) return nullptr;
@@ -89,7 +90,7 @@ std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCo
   off_t bytes = 0;
   for (std::size_t index = TDirSnapshot::DotEntries;
        Snapshot.Has(index) && files < MostFilesOfADirectory && bytes < MostBytesOfADirectory &&
-       !Ending.load(std::memory_order_relaxed);
+       !Ending.load(std::memory_order_relaxed) && !Wanted.load(std::memory_order_relaxed);
        ++index) {
     if (!Scan.Mask.Matches(Snapshot.Name(index)) || Snapshot.Kind(index) != DT_REG) continue;
     if (Scan.Paused()) break;

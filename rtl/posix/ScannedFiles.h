@@ -54,9 +54,10 @@ class TScannedFiles {
 };
 
 // Scans the small regular files of Snapshot, read whole, whose names Scan's mask matches and
-// whose times had settled; null when there were none. Gives up early once Ending is set or the
-// search is paused.
+// whose times had settled; null when there were none. Gives up early once Ending or Wanted is
+// set (the walk, waiting, reads the rest beside its batch's threads) or the search is paused.
 std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCompiledScan& Scan,
-                                               const std::atomic<bool>& Ending);
+                                               const std::atomic<bool>& Ending,
+                                               const std::atomic<bool>& Wanted);
 
 }  // namespace rtl::posix
