@@ -28,14 +28,14 @@ constexpr int faAnyFile = 0x3F;
 // TFileReader::OpenEntry then fills in the size, the time and read-only from the opened file.
 enum class TFindDetail { Full, NameAndKind, WhenOpened };
 
-struct TFindData;       // The host's raw entry data; it keeps the full 64-bit size.
-class TFindListing;     // The host's open listing.
+struct TFindData;    // The host's raw entry data; it keeps the full 64-bit size.
+class TFindListing;  // The host's open listing.
 
 struct TSearchRec {
-  int32_t Time = 0;   // Last write, local time, packed MS-DOS date (high 16 bits) and time (low).
-  int32_t Size = 0;   // The low 32 bits of the size, signed.
+  int32_t Time = 0;  // Last write, local time, packed MS-DOS date (high 16 bits) and time (low).
+  int32_t Size = 0;  // The low 32 bits of the size, signed.
   int32_t Attr = 0;
-  std::string Name;   // The long name, without a path.
+  std::string Name;  // The long name, without a path.
   int32_t ExcludeAttr = 0;
   std::shared_ptr<TFindListing> FindHandle;
   // Set exactly when the listing read the entry's details (size, time), or an opened file gave
@@ -46,9 +46,18 @@ struct TSearchRec {
   int64_t FullSize() const;
 };
 
+// What a caller that lists a directory again right after its last listing knows of the time
+// between. Unknown: anything may have changed the directory. NothingChanged: the caller changed
+// nothing and ran nothing that might have (no handler, no pause), so a host that kept what the
+// last listing read may take it without looking at the directory again; a change by others
+// meanwhile is then seen as if it had come just after the second listing, which it may as well
+// have done.
+enum class TSinceLastListing { Unknown, NothingChanged };
+
 // 0 on success, else a host error code; on failure nothing stays open.
 int FindFirst(const std::string& Path, int Attr, TSearchRec& F,
-              TFindDetail Detail = TFindDetail::Full);
+              TFindDetail Detail = TFindDetail::Full,
+              TSinceLastListing Since = TSinceLastListing::Unknown);
 int FindNext(TSearchRec& F);
 void FindClose(TSearchRec& F);
 

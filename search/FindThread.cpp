@@ -83,12 +83,19 @@ void TFindThread::SearchDirectory(const std::string& directory) {
   FDirectory = directory;
   DoChangeDirectory();
   if (CheckTerminated()) return;
+  const unsigned reported = FReported;
+  const unsigned pauses = PausesWaited();
   MatchFiles(directory);
   if (CheckTerminated()) return;
+  // Only a handler for a hit, or whoever acted during a pause, may have changed the directory
+  // because of what the search did in it.
+  const rtl::TSinceLastListing since = FReported == reported && PausesWaited() == pauses
+                                           ? rtl::TSinceLastListing::NothingChanged
+                                           : rtl::TSinceLastListing::Unknown;
 
   rtl::TSearchRec entry;
-  if (rtl::FindFirst(directory + "\\*", rtl::faDirectory, entry, rtl::TFindDetail::NameAndKind) !=
-      0)
+  if (rtl::FindFirst(directory + "\\*", rtl::faDirectory, entry, rtl::TFindDetail::NameAndKind,
+                     since) != 0)
     return;
   do {
     if ((entry.Attr & rtl::faDirectory) != 0 && entry.Name != "." && entry.Name != "..")
@@ -145,6 +152,7 @@ void TFindThread::DoChangeDirectory() {
 }
 
 void TFindThread::DoFileFound() {
+  ++FReported;
   Synchronize(FFileFoundCall);
 }
 

@@ -71,6 +71,8 @@ class TFindThread : public rtl::TThread {
   void DoCompleted();
 
   int32_t FTextLen = 0;
+  // Hits reported so far: whether a handler has run since a listing.
+  unsigned FReported = 0;
   bool FMatchCase = false;
   TMatchEvent FFileFoundHandler;
   TChangeDirEvent FChangeDirHandler;

@@ -257,9 +257,11 @@ void KeepForNextListing(std::unique_ptr<TDirSnapshot> Snapshot) {
   Kept = std::move(Snapshot);
 }
 
-std::unique_ptr<TDirSnapshot> TakeKept(const TDrivePath& Directory) {
+std::unique_ptr<TDirSnapshot> TakeKept(const TDrivePath& Directory, TSinceLastListing Since) {
   std::unique_ptr<TDirSnapshot> kept = std::move(Kept);
-  if (!kept || !kept->Lists(Directory) || !kept->Unchanged()) return nullptr;
+  if (!kept || !kept->Lists(Directory)) return nullptr;
+  // Looked at when the last listing was made, or taken from the listers.
+  if (Since != TSinceLastListing::NothingChanged && !kept->Unchanged()) return nullptr;
   return kept;
 }
 

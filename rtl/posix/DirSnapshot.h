@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rtl/SearchRec.h"
 #include "rtl/posix/DrivePath.h"
 #include "rtl/posix/VirtualMounts.h"
 
@@ -134,7 +135,8 @@ constexpr std::size_t HeldLevels = 16;
 // descriptor, so that telling whether the directory changed meanwhile needs no look-up by path;
 // the next listing ends it either way.
 void KeepForNextListing(std::unique_ptr<TDirSnapshot> Snapshot);
-// The kept snapshot if it is of Directory, unchanged since; every call ends what was kept.
-std::unique_ptr<TDirSnapshot> TakeKept(const TDrivePath& Directory);
+// The kept snapshot if it is of Directory, unchanged since, which is looked at unless the caller
+// changed nothing since; every call ends what was kept.
+std::unique_ptr<TDirSnapshot> TakeKept(const TDrivePath& Directory, TSinceLastListing Since);
 
 }  // namespace rtl::posix

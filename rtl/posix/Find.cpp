@@ -113,7 +113,8 @@ int64_t TSearchRec::FullSize() const {
   return FindData ? FindData->Stat.st_size : 0;
 }
 
-int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail Detail) {
+int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail Detail,
+              TSinceLastListing Since) {
   // Only dropped, not closed: F may be a copy of a record whose listing is still in use.
   F.FindHandle.reset();
   F.FindData.reset();
@@ -130,7 +131,7 @@ int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail Deta
   if (!directory) return ENOENT;
   if (directory->Host.size() + 1 + mask.size() + 1 > MaxPathLength) return ENAMETOOLONG;
 
-  std::unique_ptr<posix::TDirSnapshot> snapshot = posix::TakeKept(*directory);
+  std::unique_ptr<posix::TDirSnapshot> snapshot = posix::TakeKept(*directory, Since);
   if (!snapshot) snapshot = posix::TakeListedAhead(*directory);
   int error = 0;
   if (!snapshot) snapshot = posix::TDirSnapshot::Open(*directory, error);

@@ -24,7 +24,8 @@
 
 namespace {
 
-std::atomic<int> EntryLookups{0};  // By name: stat, lstat, fstatat, statx.
+std::atomic<int> EntryLookups{0};     // By name: stat, lstat, fstatat, statx.
+std::atomic<int> DescriptorLooks{0};  // fstat, of what a listing holds open.
 std::atomic<int> DirectoryReads{0};
 std::atomic<bool> FailNextDirectoryRead{false};
 
@@ -35,6 +36,10 @@ extern "C" {
 int fstatat(int Directory, const char* Name, struct stat* Status, int Flags) {
   EntryLookups.fetch_add(1);
   return static_cast<int>(syscall(SYS_newfstatat, Directory, Name, Status, Flags));
+}
+int fstat(int Descriptor, struct stat* Status) {
+  DescriptorLooks.fetch_add(1);
+  return static_cast<int>(syscall(SYS_fstat, Descriptor, Status));
 }
 int stat(const char* Path, struct stat* Status) {
   EntryLookups.fetch_add(1);
@@ -66,10 +71,11 @@ using rtl::TSearchRec;
 using testing_support::TFixtureTree;
 using Names = std::vector<std::string>;
 
-Names List(const std::string& Pattern, int Attr, TFindDetail Detail) {
+Names List(const std::string& Pattern, int Attr, TFindDetail Detail,
+           rtl::TSinceLastListing Since = rtl::TSinceLastListing::Unknown) {
   Names names;
   TSearchRec entry;
-  if (rtl::FindFirst(Pattern, Attr, entry, Detail) != 0) return names;
+  if (rtl::FindFirst(Pattern, Attr, entry, Detail, Since) != 0) return names;
   do names.push_back(entry.Name);
   while (rtl::FindNext(entry) == 0);
   rtl::FindClose(entry);
@@ -176,6 +182,24 @@ TEST_F(FindCost, SecondListingOfTheSameDirectoryReadsNothingMore) {
   EXPECT_EQ(DirectoryReads.load(), 0);
   EXPECT_LE(EntryLookups.load(), 1);  // At most the directory itself, to see it is unchanged.
   EXPECT_EQ(second.size(), 2u + 20 + 20 + 5);
+}
+
+TEST_F(FindCost, SecondListingLooksAtTheDirectoryOnlyWhenSomethingMayHaveChangedIt) {
+  const struct {
+    rtl::TSinceLastListing since;
+    int looks;
+  } cases[] = {{rtl::TSinceLastListing::Unknown, 1}, {rtl::TSinceLastListing::NothingChanged, 0}};
+  for (const auto& second : cases) {
+    SCOPED_TRACE(second.looks);
+    List("T:\\d\\*.h", rtl::faAnyFile, TFindDetail::Full);
+    DirectoryReads = 0;
+    EntryLookups = 0;
+    DescriptorLooks = 0;
+    EXPECT_EQ(List("T:\\d\\*", rtl::faDirectory, TFindDetail::NameAndKind, second.since).size(),
+              2u + 20 + 20 + 5);
+    EXPECT_EQ(DirectoryReads.load(), 0);
+    EXPECT_EQ(EntryLookups.load() + DescriptorLooks.load(), second.looks);
+  }
 }
 
 TEST_F(FindCost, SecondListingReadsAgainWhenTheDirectoryChangedMeanwhile) {
