@@ -35,6 +35,7 @@ class TFileReader {
   // Runs Scan over the Count bytes from Offset as the file holds them, mapped into memory rather
   // than copied, and returns its answer; nothing when the host does not map them or the file no
   // longer holds them all (it was shortened meanwhile): the caller reads them instead then.
+  // Several threads may scan parts of one open file at once, Scan included.
   std::optional<bool> ScanMapped(int64_t Offset, std::size_t Count,
                                  const std::function<bool(std::string_view)>& Scan);
   void Close();

@@ -12,10 +12,19 @@
 
 namespace search {
 
-// Stopped is asked before each chunk (a paused caller waits in it); once it answers true, nothing
-// more is read and the answer is false. Buffer is the caller's, kept from file to file and grown
-// as the plan needs, so that searching many small files allocates and clears nothing per file.
+// How the caller of a content search has it heed a stop and a pause.
+struct TContentControl {
+  // Asked on the calling thread before each chunk or window that it reads (a paused caller waits
+  // in it); once it answers true, nothing more is read and the answer is false.
+  std::function<bool()> Stopped;
+  // Asked before each window by the threads that help scan a large file, several at once: once it
+  // answers true, they leave the rest of the file to the calling thread.
+  std::function<bool()> Paused;
+};
+
+// Buffer is the caller's, kept from file to file and grown as the plan needs, so that searching
+// many small files allocates and clears nothing per file.
 bool FileHoldsText(rtl::TFileReader& File, int64_t Size, const TTextScanner& Scanner,
-                   std::vector<char>& Buffer, const std::function<bool()>& Stopped);
+                   std::vector<char>& Buffer, const TContentControl& Control);
 
 }  // namespace search

@@ -67,8 +67,9 @@ bool TFindThread::SearchContent() {
   // The full size: the record's 32-bit size would skip files of 2 GiB and more, and search larger
   // ones only over their size modulo 4 GiB.
   if (FFileInfo.FullSize() < FTextLen) return false;
-  const bool found = FileHoldsText(file, FFileInfo.FullSize(), *FScanner, FReadBuffer,
-                                   [this] { return CheckTerminated(); });
+  const bool found =
+      FileHoldsText(file, FFileInfo.FullSize(), *FScanner, FReadBuffer,
+                    {[this] { return CheckTerminated(); }, [this] { return Suspended(); }});
   // Closed before the report, so that the file is not held open while a handler runs.
   file.Close();
   if (found) DoFileFound();

@@ -31,6 +31,7 @@
 #include "rtl/FileReader.h"
 #include "rtl/MainThread.h"
 #include "rtl/SearchRec.h"
+#include "rtl/SharedWork.h"
 #include "rtl/Thread.h"
 #include "rtl/posix/LaneThread.h"
 #include "rtl/posix/ListedAhead.h"
@@ -460,8 +461,11 @@ class FileHoldsText : public ::testing::Test {
     tree.WriteFile("file", content);
     rtl::TFileReader file;
     EXPECT_TRUE(file.Open("T:\\file"));
-    return search::FileHoldsText(file, size, search::TTextScanner(text, true), buffer, stopped);
+    return search::FileHoldsText(file, size, search::TTextScanner(text, true), buffer,
+                                 {stopped, Never});
   }
+
+  static bool Never() { return false; }
 
   TFixtureTree tree;
   // Shared by every search of a test, as a worker shares it between files: what one file left in
@@ -531,7 +535,7 @@ TEST_F(FileHoldsText, AStopIsHeededBeforeEveryPartOfALargeFile) {
     rtl::TFileReader file;
     EXPECT_TRUE(file.Open("T:\\large"));
     return search::FileHoldsText(file, 10 * MiB, search::TTextScanner("late-text", true), buffer,
-                                 stopped);
+                                 {stopped, Never});
   };
   for (int stopAt = 1; stopAt <= 3; ++stopAt) {
     SCOPED_TRACE("stop at check " + std::to_string(stopAt));
@@ -542,6 +546,74 @@ TEST_F(FileHoldsText, AStopIsHeededBeforeEveryPartOfALargeFile) {
   int checks = 0;
   EXPECT_TRUE(holds([&] { return ++checks > 3; }));
   EXPECT_EQ(checks, 3);
+}
+
+// From 16 MiB on, threads of the host's own scan some of a large file's windows beside the
+// worker. Windows of 4 MiB overlap by the text's length: window k starts at k * (4 MiB - 9).
+class SharedLargeFile : public FileHoldsText {
+ protected:
+  static constexpr int64_t Size = 64 * MiB;
+  static constexpr int64_t Step = 4 * MiB - 9;
+  static constexpr int64_t Windows = 1 + (Size - 4 * MiB + Step - 1) / Step;
+
+  bool Holds(int64_t at, const search::TContentControl& control) {
+    const std::string path = tree.HostPath("shared");
+    if (at >= 0 ? !WriteSparse(path, Size, at, "late-text") : !WriteSparse(path, Size, 0, ""))
+      return false;
+    rtl::TFileReader file;
+    EXPECT_TRUE(file.Open("T:\\shared"));
+    return search::FileHoldsText(file, Size, search::TTextScanner("late-text", true), buffer,
+                                 control);
+  }
+
+  void SetUp() override {
+    if (!WriteSparse(tree.HostPath("probe"), Size, 0, "probe"))
+      GTEST_SKIP() << "the file system keeps no sparse files";
+  }
+};
+
+TEST_F(SharedLargeFile, TheTextIsFoundWhereverItLiesByTheWorkerAloneAndWithHelpers) {
+  const struct {
+    const char* where;
+    int64_t at;
+  } cases[] = {
+      {"at the start", 0},
+      {"across the end of the first window", 4 * MiB - 4},
+      {"across the end of a window in the middle", 7 * Step + 4 * MiB - 5},
+      {"in the last window's own bytes", Size - 2 * MiB},
+      {"at the very end", Size - 9},
+      {"nowhere", -1},
+  };
+  for (const bool paused : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.where) + (paused ? ", worker alone" : ", with helpers"));
+      EXPECT_EQ(Holds(c.at, {Never, [paused] { return paused; }}), c.at >= 0);
+    }
+  }
+}
+
+TEST_F(SharedLargeFile, HelpersTakeWindowsUntilTheSearchIsPausedOrStopped) {
+  if (rtl::HelpersToShareWith(3) == 0) GTEST_SKIP() << "one processor: the worker scans alone";
+  // A slow worker: its helpers have time to take windows while it checks.
+  int checks = 0;
+  const auto slowly = [&] {
+    ++checks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return false;
+  };
+  EXPECT_FALSE(Holds(-1, {slowly, Never}));
+  EXPECT_LT(checks, Windows) << "helpers scanned none of the windows";
+  // Paused, the helpers leave every window to the worker, which checks before each and once more.
+  checks = 0;
+  EXPECT_FALSE(Holds(-1, {slowly, [] { return true; }}));
+  EXPECT_EQ(checks, Windows + 1);
+  // Stopped before its first window, the worker ends the helpers' scans too.
+  std::atomic<int> helperChecks{0};
+  EXPECT_FALSE(Holds(Size - 9, {[] { return true; }, [&] {
+                                  ++helperChecks;
+                                  return false;
+                                }}));
+  EXPECT_LT(helperChecks.load(), Windows) << "the helpers went on through the file";
 }
 
 }  // namespace
