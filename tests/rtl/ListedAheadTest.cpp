@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "AwaitCount.h"
 #include "FixtureTree.h"
 #include "ThreadNiceLevels.h"
 #include "rtl/ListingReadAhead.h"
@@ -53,18 +54,6 @@ using TOnEnter = std::function<void(const std::string& Directory)>;
 int OpenDescriptors() {
   return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                         std::filesystem::directory_iterator()));
-}
-
-// Holds the walk until the listers, which go on meanwhile, have made more than Reads directory
-// reads; false only where they never do, after a bound that keeps a broken build from hanging.
-// Not a measure of anything: however slowly they run, they get there.
-bool ListersHaveRead(int Reads) {
-  const auto giveUp = std::chrono::steady_clock::now() + 30s;
-  while (ReadsOnListers <= Reads) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
 }
 
 // As the engine's worker walks: each directory by its mask, then by "*" for its subdirectories,
@@ -158,7 +147,8 @@ TEST_F(ListedAhead, TheWalkSeesWhatItListsItselfInTheSameOrderAndReadsEachDirect
                        [&](const std::string& directory) {
                          // The listers get ahead, where otherwise the walk might list
                          // everything before they wake.
-                         if (!waited && directory != "T:") listedAhead = ListersHaveRead(2 * 10);
+                         if (!waited && directory != "T:")
+                           listedAhead = testing_support::AwaitCountAbove(ReadsOnListers, 2 * 10);
                          waited = waited || directory != "T:";
                        }),
               alone);
@@ -175,7 +165,7 @@ TEST_F(ListedAhead, ADirectoryChangedAfterItWasListedAheadIsListedAgain) {
   bool listedBeforeTheChange = false;
   const Lines seen = WalkWith(2, [&](const std::string& directory) {
     if (directory != "T:\\a") return;
-    listedBeforeTheChange = ListersHaveRead(10);
+    listedBeforeTheChange = testing_support::AwaitCountAbove(ReadsOnListers, 10);
     tree.WriteFile("a/new.h", "x");
     tree.WriteFile("a/m0/l0/new.h", "x");
     tree.MkDirs("a/m0/new");
@@ -263,7 +253,7 @@ TEST(ListedAheadDeep, ListingAheadGoesOnPastABranchTooDeepForTheWalk) {
         [&](const std::string& directory) {
           // The listers get to b's subdirectories, unless they have stopped.
           if (directory.starts_with("T:\\b\\") && !waited) {
-            listedB = ListersHaveRead(listedBeforeB + 20);
+            listedB = testing_support::AwaitCountAbove(ReadsOnListers, listedBeforeB + 20);
             waited = true;
           }
         },
@@ -306,7 +296,7 @@ TEST(ListedAheadWide, DescriptorsStayBoundedHoweverManyAreListedAhead) {
   int held = -1;
   WalkOnItsOwnThread(3, "T:\\w", [&](const std::string& directory) {
     if (held >= 0 || directory == "T:\\w") return;
-    ListersHaveRead(0);
+    testing_support::AwaitCountAbove(ReadsOnListers, 0);
     // Until they rest: where they stop short of the bound, the count is only lower.
     for (int reads = -1; reads != ReadsOnListers;) {
       reads = ReadsOnListers;

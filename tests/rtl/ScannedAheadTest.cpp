@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "AwaitCount.h"
 #include "FixtureTree.h"
 #include "rtl/ListingReadAhead.h"
 #include "rtl/ScannedAhead.h"
@@ -42,18 +43,6 @@ rtl::TFileScan ScanForNeedle(bool Paused = false) {
             ++PauseAsked;
             return Paused;
           }};
-}
-
-// Holds the walk until the listers have counted more than Times; false only where they never do,
-// after a bound that keeps a broken build from hanging. However slowly they run, they get there:
-// the walk's window holds every directory of the tree.
-bool ListersHaveCounted(const std::atomic<int>& Count, int Times) {
-  const auto giveUp = std::chrono::steady_clock::now() + 30s;
-  while (Count <= Times) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
 }
 
 // As the engine's worker walks a content search: each directory's files by the mask, then its
@@ -152,7 +141,7 @@ class ScannedAhead : public ::testing::Test {
   bool Counted(const std::string& Directory, const std::atomic<int>& Count, int Times) {
     if (Directory != "T:" && !FWaited) {
       FWaited = true;
-      FScanned = ListersHaveCounted(Count, Times);
+      FScanned = testing_support::AwaitCountAbove(Count, Times);
     }
     return FScanned;
   }
