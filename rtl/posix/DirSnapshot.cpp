@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "rtl/posix/EntryDetails.h"
+#include "rtl/posix/ListedAhead.h"
 #include "rtl/posix/OpenInDrive.h"
 #include "rtl/posix/ScannedFiles.h"
 #include "rtl/posix/Settled.h"
@@ -181,7 +182,7 @@ void TDirSnapshot::ReleaseDescriptor() {
     std::vector<TDirSnapshot*>& held = levels->Snapshots;
     held.erase(std::find(held.begin(), held.end(), this));
   }
-  if (FDescriptor >= 0) close(FDescriptor);
+  if (FDescriptor >= 0 && !CloseAhead(FDescriptor)) close(FDescriptor);
   FDescriptor = -1;
 }
 

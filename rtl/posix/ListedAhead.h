@@ -25,6 +25,10 @@ std::unique_ptr<TDirSnapshot> TakeListedAhead(const TDrivePath& Directory);
 // all below it.
 void PassedBelow(const TDrivePath& Directory);
 
+// Has the calling thread's read-ahead, if it has one, close Descriptor, a directory's, on its own
+// threads; false when it cannot, and the caller closes it.
+bool CloseAhead(int Descriptor);
+
 // Has the calling thread's read-ahead, if it has one, list first the directories below Snapshot,
 // read whole, that a listing by Mask excluding the attributes Exclude yields, unless those are
 // being listed ahead already.

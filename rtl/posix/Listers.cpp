@@ -39,6 +39,8 @@ TListers::~TListers() {
   }
   FListerWake.notify_all();
   for (std::thread& lister : FThreads) lister.join();
+  for (const int descriptor : FToClose) close(descriptor);
+  for (const int descriptor : FClosing) close(descriptor);
 }
 
 bool TListers::Start(std::size_t Threads) {
@@ -143,12 +145,22 @@ void TListers::Run() {
   FWalkWake.notify_all();
   for (;;) {
     TSequence::iterator node = FSequence.end();
-    while (!FEnding && (node = Claimable()) == FSequence.end()) {
+    while (!FEnding && FClosing.empty() && (node = Claimable()) == FSequence.end()) {
       ++FSleeping;
       FListerWake.wait(lock);
       --FSleeping;
     }
     if (FEnding) return;
+    if (!FClosing.empty()) {
+      std::vector<int> closing;
+      closing.swap(FClosing);
+      FClosingTaken = true;
+      lock.unlock();
+      for (const int descriptor : closing) close(descriptor);
+      lock.lock();
+      FClosingTaken = false;
+      continue;
+    }
     node->Stage.store(TStage::Listing, std::memory_order_relaxed);
     ++FHeld;
     const bool scan = FScan && FListedToGetAhead == 0;
@@ -260,6 +272,33 @@ void TListers::Passed(const TDrivePath& Directory) {
   // Left by a walk that did not go down as far as the listers did (a path grown too long).
   DropBelow(Directory, garbage);
   if (!garbage.empty() && FSleeping > 0 && FHeld <= FHeldAtMost / 2) FListerWake.notify_all();
+}
+
+bool TListers::CloseLater(int Descriptor) {
+  // Closing a directory costs the kernel about as much as opening it: the walk leaves that to
+  // the listers, half as many descriptors at a time as listings are held. Until they have taken
+  // the last of these, the walk closes its own, so that no more than as many as the listings held
+  // wait to be closed.
+  const std::size_t together = std::max<std::size_t>(FHeldAtMost / 2, 1);
+  if (FToClose.capacity() < together) {
+    try {
+      FToClose.reserve(together);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  FToClose.push_back(Descriptor);
+  if (FToClose.size() < together) return true;
+  std::unique_lock lock(FLock);
+  if (!FClosing.empty() || FClosingTaken) {
+    lock.unlock();
+    for (const int descriptor : FToClose) close(descriptor);
+    FToClose.clear();
+    return true;
+  }
+  FClosing.swap(FToClose);
+  if (FSleeping > 0) FListerWake.notify_one();
+  return true;
 }
 
 void TListers::Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude) {

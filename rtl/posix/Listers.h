@@ -40,6 +40,8 @@ class TListers {
   std::unique_ptr<TDirSnapshot> Take(const TDrivePath& Directory);
   void Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude);
   void Passed(const TDrivePath& Directory);
+  // See CloseAhead.
+  bool CloseLater(int Descriptor);
 
  private:
   void Run();
@@ -84,6 +86,12 @@ class TListers {
   std::string FMaskText;
   std::shared_ptr<const TSubdirectoryFilter> FFilter;
   std::vector<std::thread> FThreads;
+  // Directories' descriptors for the listers to close: the walk's own, until it hands them over
+  // as FClosing.
+  std::vector<int> FToClose;
+  std::vector<int> FClosing;
+  // Whether a lister is closing the last FClosing.
+  bool FClosingTaken = false;
 };
 
 }  // namespace rtl::posix

@@ -24,7 +24,8 @@ constexpr std::size_t MostListers = 3;
 // those only takes turns with them (a name search on two processors was a sixth slower).
 constexpr std::size_t KeptBusy = 2;
 // Listings held ahead of the walk at most, each with its directory open; as many again may be
-// open for the listings still to come. Both within a sixteenth of what the process may open.
+// open for the listings still to come, and as many of the walk's own directories may wait for the
+// listers to close them. Together within a tenth of what the process may open.
 constexpr std::size_t MostHeld = 64;
 constexpr rlim_t DescriptorShare = 16;
 
@@ -42,6 +43,10 @@ std::unique_ptr<TDirSnapshot> TakeListedAhead(const TDrivePath& Directory) {
 
 void PassedBelow(const TDrivePath& Directory) {
   if (Active != nullptr) Active->Passed(Directory);
+}
+
+bool CloseAhead(int Descriptor) {
+  return Active != nullptr && Active->CloseLater(Descriptor);
 }
 
 void ListAheadBelow(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude) {

@@ -1,6 +1,7 @@
 // A walk with its directories listed ahead on threads of their own: it must see exactly what it
 // sees listing every directory itself, in the same order, and read each directory once.
-// Directory reads are counted by defining the host call here, in front of the C library's.
+// Directory reads are counted, and closes slowed, by defining the host calls here, in front of the
+// C library's.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -34,14 +35,23 @@ namespace {
 
 std::atomic<int> ReadsOnListers{0};
 std::atomic<int> ReadsElsewhere{0};
+std::atomic<bool> SlowClosesOnListers{false};
+
+bool OnALister() {
+  char name[16] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  return std::strcmp(name, rtl::posix::ListerThreadName) == 0;
+}
 
 }  // namespace
 
+extern "C" int close(int Descriptor) {
+  if (SlowClosesOnListers && OnALister()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return static_cast<int>(syscall(SYS_close, Descriptor));
+}
+
 extern "C" ssize_t getdents64(int Directory, void* Buffer, size_t Size) {
-  char name[16] = {};
-  pthread_getname_np(pthread_self(), name, sizeof name);
-  (std::strcmp(name, rtl::posix::ListerThreadName) == 0 ? ReadsOnListers : ReadsElsewhere)
-      .fetch_add(1);
+  (OnALister() ? ReadsOnListers : ReadsElsewhere).fetch_add(1);
   return syscall(SYS_getdents64, Directory, Buffer, Size);
 }
 
@@ -306,6 +316,29 @@ TEST(ListedAheadWide, DescriptorsStayBoundedHoweverManyAreListedAhead) {
   });
   ASSERT_GE(held, 0);
   EXPECT_LT(held, wide / 2);
+}
+
+// The walk leaves closing its directories to the listers, a batch at a time; while they are
+// slow to close a batch, the walk closes its own, so that those waiting stay bounded.
+TEST(ListedAheadWide, DirectoriesLeftToTheListersToCloseStayBoundedAndAreAllClosed) {
+  testing_support::TFixtureTree tree;
+  constexpr int wide = 400;
+  for (int i = 0; i < wide; ++i) tree.MkDirs("w/s" + std::to_string(i));
+  tree.MapDrive('T');
+  // What the host layer keeps open for the process once it has walked is not counted.
+  WalkOnItsOwnThread(0, "T:\\w", [](const std::string&) {});
+  const int before = OpenDescriptors();
+  int most = 0;
+  SlowClosesOnListers = true;
+  const Lines seen = WalkOnItsOwnThread(
+      3, "T:\\w", [&](const std::string&) { most = std::max(most, OpenDescriptors() - before); });
+  SlowClosesOnListers = false;
+  ASSERT_EQ(std::count_if(seen.begin(), seen.end(),
+                          [](const std::string& line) { return line.starts_with("enter "); }),
+            1 + wide);
+  // At most 64 listings held and as many parents open, and as many waiting to be closed.
+  EXPECT_LT(most, 3 * 64 + 8);
+  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 }  // namespace
