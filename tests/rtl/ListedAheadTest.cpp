@@ -3,6 +3,7 @@
 // Directory reads are counted, and closes slowed, by defining the host calls here, in front of the
 // C library's.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -45,9 +46,12 @@ bool OnALister() {
 
 }  // namespace
 
+// Passed on to the close that comes next (a sanitizer's, which keeps track of descriptors, or the
+// C library's), not straight to the kernel.
 extern "C" int close(int Descriptor) {
+  static const auto next = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"));
   if (SlowClosesOnListers && OnALister()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return static_cast<int>(syscall(SYS_close, Descriptor));
+  return next(Descriptor);
 }
 
 extern "C" ssize_t getdents64(int Directory, void* Buffer, size_t Size) {
