@@ -49,12 +49,13 @@ class TMappedWindows {
     }
   }
 
-  // Ends every scan before its next window.
+  // Ends every scan before its next window; the answer is then false.
   void Abandon() { FAbandoned.store(true, std::memory_order_relaxed); }
 
   // Read once every scan has returned. A text found stands even where another window could not
   // be mapped: the file held it, as far as that window reached, after it was scanned.
   std::optional<bool> Answer() const {
+    if (FAbandoned.load(std::memory_order_relaxed)) return false;
     if (FFound.load(std::memory_order_relaxed)) return true;
     if (FFailed.load(std::memory_order_relaxed)) return std::nullopt;
     return false;
@@ -81,19 +82,17 @@ std::optional<bool> HoldsTextMapped(rtl::TFileReader& File, int64_t Size,
   const auto overlap = static_cast<int64_t>(Scanner.Length());
   if (2 * overlap > MappedWindow) return std::nullopt;
   TMappedWindows windows(Size, overlap);
-  bool stopped = false;
   const auto own = [&] {
     windows.Scan(File, Scanner, [&] {
-      stopped = Control.Stopped();
-      if (stopped) windows.Abandon();
-      return stopped;
+      if (!Control.Stopped()) return false;
+      windows.Abandon();
+      return true;
     });
   };
   // A helper leaves the rest to the caller once the search is paused: a paused search reads no
   // more.
   const auto helping = [&] { windows.Scan(File, Scanner, Control.Paused); };
   rtl::ShareWork(Size >= SharedFrom ? rtl::HelpersToShareWith(MostHelpers) : 0, own, helping);
-  if (stopped) return false;
   return windows.Answer();
 }
 

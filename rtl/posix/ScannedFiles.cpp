@@ -67,16 +67,16 @@ void TScannedFiles::Add(std::string_view Name, const struct stat& Status, bool H
                                                    Status.st_mtim, Status.st_ctim, Holds});
 }
 
-std::optional<bool> TScannedFiles::HoldsIfUnchanged(std::string_view Name,
-                                                    const struct stat& Now) const {
+const TScannedFiles::TFile* TScannedFiles::Find(std::string_view Name) const {
   const auto found = FFiles.find(Name);
-  if (found == FFiles.end()) return std::nullopt;
-  const TFile& file = found->second;
-  if (!S_ISREG(Now.st_mode) || Now.st_dev != file.Device || Now.st_ino != file.Inode ||
-      Now.st_size != file.Size || !SameTime(Now.st_mtim, file.Modified) ||
-      !SameTime(Now.st_ctim, file.Changed))
+  return found != FFiles.end() ? &found->second : nullptr;
+}
+
+std::optional<bool> TScannedFiles::TFile::HoldsIfUnchanged(const struct stat& Now) const {
+  if (!S_ISREG(Now.st_mode) || Now.st_dev != Device || Now.st_ino != Inode || Now.st_size != Size ||
+      !SameTime(Now.st_mtim, Modified) || !SameTime(Now.st_ctim, Changed))
     return std::nullopt;
-  return file.Holds;
+  return Holds;
 }
 
 std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCompiledScan& Scan,
@@ -109,19 +109,20 @@ namespace rtl {
 
 std::optional<bool> TakeScannedAhead(TSearchRec& Entry) {
   const posix::TScannedFiles* scanned = posix::ScannedFilesOf(Entry);
-  if (scanned == nullptr || !scanned->Has(Entry.Name)) return std::nullopt;
+  const posix::TScannedFiles::TFile* file = scanned ? scanned->Find(Entry.Name) : nullptr;
+  if (file == nullptr) return std::nullopt;
   const int directory = posix::ListingDirectory(Entry);
   struct stat status {};
   if (directory < 0 || !posix::LookUpInDirectory(directory, Entry.Name.c_str(), status))
     return std::nullopt;
-  const std::optional<bool> holds = scanned->HoldsIfUnchanged(Entry.Name, status);
+  const std::optional<bool> holds = file->HoldsIfUnchanged(status);
   if (holds) posix::SetLookedUpDetails(Entry, status);
   return holds;
 }
 
 bool WasScannedAhead(const TSearchRec& Entry) {
   const posix::TScannedFiles* scanned = posix::ScannedFilesOf(Entry);
-  return scanned != nullptr && scanned->Has(Entry.Name);
+  return scanned != nullptr && scanned->Find(Entry.Name) != nullptr;
 }
 
 }  // namespace rtl

@@ -35,13 +35,7 @@ struct TCompiledScan {
 
 class TScannedFiles {
  public:
-  void Add(std::string_view Name, const struct stat& Status, bool Holds);
-  // Whether the file Name, as Now describes it, is still the one scanned, and what was found.
-  std::optional<bool> HoldsIfUnchanged(std::string_view Name, const struct stat& Now) const;
-  bool Has(std::string_view Name) const { return FFiles.find(Name) != FFiles.end(); }
-  bool Empty() const { return FFiles.empty(); }
-
- private:
+  // A file as it was when it was read, and what was found in it.
   struct TFile {
     dev_t Device;
     ino_t Inode;
@@ -49,7 +43,17 @@ class TScannedFiles {
     timespec Modified;
     timespec Changed;
     bool Holds;
+
+    // What was found, when the file that Now describes is still the one that was read.
+    std::optional<bool> HoldsIfUnchanged(const struct stat& Now) const;
   };
+
+  void Add(std::string_view Name, const struct stat& Status, bool Holds);
+  // The file Name as it was scanned, or null when it was not.
+  const TFile* Find(std::string_view Name) const;
+  bool Empty() const { return FFiles.empty(); }
+
+ private:
   std::map<std::string, TFile, std::less<>> FFiles;
 };
 

@@ -16,6 +16,7 @@
 
 #include "AwaitCount.h"
 #include "FixtureTree.h"
+#include "Subdirectories.h"
 #include "rtl/ListingReadAhead.h"
 #include "rtl/ScannedAhead.h"
 #include "rtl/SearchRec.h"
@@ -63,14 +64,8 @@ void Walk(const std::string& Directory, const TOnEnter& OnEnter, Lines& Seen) {
     } while (rtl::FindNext(entry) == 0);
     rtl::FindClose(entry);
   }
-  if (rtl::FindFirst(Directory + "\\*", rtl::faDirectory, entry, rtl::TFindDetail::NameAndKind) !=
-      0)
-    return;
-  do {
-    if ((entry.Attr & rtl::faDirectory) != 0 && entry.Name != "." && entry.Name != "..")
-      Walk(Directory + "\\" + entry.Name, OnEnter, Seen);
-  } while (rtl::FindNext(entry) == 0);
-  rtl::FindClose(entry);
+  testing_support::ForEachSubdirectory(
+      Directory, [&](const std::string& Subdirectory) { Walk(Subdirectory, OnEnter, Seen); });
 }
 
 bool Has(const Lines& Seen, const std::string& Line) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "AwaitCount.h"
 #include "OneProcessor.h"
 #include "SearchFixture.h"
 #include "ThreadNiceLevels.h"
@@ -120,13 +121,10 @@ class FilesScannedAhead : public testing_support::TSearchFixture {
 
   // Until the listers have read every file, bounded so that a broken build cannot hang.
   static bool ListersHaveReadAll() {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (testing_support::BytesReadByThreads(rtl::posix::ListerThreadName) <
-           static_cast<int64_t>(Directories * FilesEach * Miss.size())) {
-      if (std::chrono::steady_clock::now() > giveUp) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testing_support::AwaitUntil([] {
+      return testing_support::BytesReadByThreads(rtl::posix::ListerThreadName) >=
+             static_cast<int64_t>(Directories * FilesEach * Miss.size());
+    });
   }
 
   static inline const std::string Needle = "Quaylt_needle";
