@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "rtl/StringList.h"
-#include "rtl/TextCompare.h"
+#include "rtl/internal/TextCompare.h"
 
 namespace {
 

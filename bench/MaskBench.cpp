@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rtl/Mask.h"
+#include "rtl/internal/Mask.h"
 
 namespace {
 

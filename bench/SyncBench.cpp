@@ -18,7 +18,7 @@
 
 #include "rtl/MainThread.h"
 #include "rtl/Thread.h"
-#include "rtl/ThreadHost.h"
+#include "rtl/internal/ThreadHost.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
-#include "rtl/Mask.h"
+#include "rtl/internal/Mask.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <thread>
 #include <utility>
 
-#include "rtl/ReleasedThreads.h"
-#include "rtl/SpinWait.h"
-#include "rtl/SyncQueue.h"
-#include "rtl/ThreadHost.h"
-#include "rtl/WakeWord.h"
+#include "rtl/internal/ReleasedThreads.h"
+#include "rtl/internal/SpinWait.h"
+#include "rtl/internal/SyncQueue.h"
+#include "rtl/internal/ThreadHost.h"
+#include "rtl/internal/WakeWord.h"
 
 namespace rtl {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "rtl/TextCompare.h"
+#include "rtl/internal/TextCompare.h"
 
 namespace rtl {
 

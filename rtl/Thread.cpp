@@ -1,14 +1,38 @@
 #include "rtl/Thread.h"
 
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "rtl/MainThread.h"
-#include "rtl/ThreadHost.h"
-#include "rtl/WordWait.h"
+#include "rtl/internal/SyncQueue.h"
+#include "rtl/internal/ThreadHost.h"
+#include "rtl/internal/WakeWord.h"
+#include "rtl/internal/WordWait.h"
 
 namespace rtl {
+
+struct TThread::TState {
+  std::thread Thread;
+  std::atomic<bool> Terminated{false};
+  std::atomic<bool> Finished{false};
+  std::atomic<bool> Paused{false};
+  // The thread's own: only it waits in WaitWhilePaused.
+  unsigned PausesWaited = 0;
+  TWakeWord Wake;
+  TSyncRequest Request;
+  // The scheduler's id while the thread runs, else 0; written under StartLock.
+  int NativeId = 0;
+  // Guards starting, joining, the suspend count and the priority.
+  std::mutex StartLock;
+  bool Started = false;
+  std::atomic<bool> Suspended{false};
+  int SuspendCount = 0;
+  TThreadPriority Priority = TThreadPriority::tpNormal;
+};
 
 // How long a worker spins for its call to come back before it sleeps; a main thread that serves
 // calls back to back answers well within it.
@@ -16,13 +40,13 @@ constexpr std::chrono::microseconds kCallSpin{50};
 // A main thread waiting for a thread to end wakes at least this often to look at it again.
 constexpr std::chrono::milliseconds kWaitForRound{100};
 
-TThread::TThread(bool CreateSuspended) {
+TThread::TThread(bool CreateSuspended) : FState(std::make_unique<TState>()) {
   if (!CreateSuspended)
     throw std::invalid_argument("TThread: a thread must be created suspended and then resumed");
   ClaimMainThread();
-  FRequest.Wake = &FWake;
-  FSuspendCount = 1;
-  FSuspended.store(true, std::memory_order_release);
+  FState->Request.Wake = &FState->Wake;
+  FState->SuspendCount = 1;
+  FState->Suspended.store(true, std::memory_order_release);
 }
 
 TThread::~TThread() {
@@ -30,17 +54,38 @@ TThread::~TThread() {
 }
 
 void TThread::Terminate() {
-  FTerminated.store(true, std::memory_order_release);
-  FWake.Signal();
+  FState->Terminated.store(true, std::memory_order_release);
+  FState->Wake.Signal();
+}
+
+bool TThread::Terminated() const {
+  return FState->Terminated.load(std::memory_order_acquire);
+}
+
+bool TThread::Finished() const {
+  return FState->Finished.load(std::memory_order_acquire);
+}
+
+bool TThread::Suspended() const {
+  return FState->Suspended.load(std::memory_order_acquire);
+}
+
+TThreadPriority TThread::Priority() const {
+  std::lock_guard lock(FState->StartLock);
+  return FState->Priority;
+}
+
+unsigned TThread::PausesWaited() const {
+  return FState->PausesWaited;
 }
 
 bool TThread::SynchronizedCallRunning() const {
-  return FRequest.State.load(std::memory_order_acquire) == TSyncRequest::kRunning;
+  return FState->Request.State.load(std::memory_order_acquire) == TSyncRequest::kRunning;
 }
 
 bool TThread::Started() {
-  std::lock_guard lock(FStartLock);
-  return FStarted;
+  std::lock_guard lock(FState->StartLock);
+  return FState->Started;
 }
 
 void TThread::WaitFor() {
@@ -53,10 +98,10 @@ void TThread::WaitFor() {
       ServeCalls(kWaitForRound, ended);
     }
   } else {
-    while (!Finished()) WaitOnWord(FFinished, false);
+    while (!Finished()) WaitOnWord(FState->Finished, false);
   }
-  std::lock_guard lock(FStartLock);
-  if (FThread.joinable()) FThread.join();
+  std::lock_guard lock(FState->StartLock);
+  if (FState->Thread.joinable()) FState->Thread.join();
 }
 
 void TThread::TerminateAndWait() {
@@ -66,44 +111,44 @@ void TThread::TerminateAndWait() {
 }
 
 void TThread::Suspend() {
-  std::lock_guard lock(FStartLock);
-  ++FSuspendCount;
-  FSuspended.store(true, std::memory_order_release);
-  if (FStarted) FPaused.store(true, std::memory_order_release);
+  std::lock_guard lock(FState->StartLock);
+  ++FState->SuspendCount;
+  FState->Suspended.store(true, std::memory_order_release);
+  if (FState->Started) FState->Paused.store(true, std::memory_order_release);
 }
 
 void TThread::Resume() {
-  std::lock_guard lock(FStartLock);
-  if (FSuspendCount == 0 || --FSuspendCount > 0) return;
-  if (FStarted) {
-    FSuspended.store(false, std::memory_order_release);
-    FPaused.store(false, std::memory_order_release);
-    FWake.Signal();
+  std::lock_guard lock(FState->StartLock);
+  if (FState->SuspendCount == 0 || --FState->SuspendCount > 0) return;
+  if (FState->Started) {
+    FState->Suspended.store(false, std::memory_order_release);
+    FState->Paused.store(false, std::memory_order_release);
+    FState->Wake.Signal();
     return;
   }
   try {
-    FThread = std::thread([this] { Run(); });
+    FState->Thread = std::thread([this] { Run(); });
   } catch (const std::system_error&) {
     // The host refused a new thread: it stays suspended and never runs, as if never resumed.
-    FSuspendCount = 1;
+    FState->SuspendCount = 1;
     return;
   }
-  FStarted = true;
-  FSuspended.store(false, std::memory_order_release);
+  FState->Started = true;
+  FState->Suspended.store(false, std::memory_order_release);
 }
 
 void TThread::SetPriority(TThreadPriority Value) {
-  std::lock_guard lock(FStartLock);
-  FPriority = Value;
-  // FNativeId is cleared under the same lock before the thread ends, so the id still names it.
-  if (FNativeId != 0) ApplyThreadPriority(FNativeId, Value);
+  std::lock_guard lock(FState->StartLock);
+  FState->Priority = Value;
+  // NativeId is cleared under the same lock before the thread ends, so the id still names it.
+  if (FState->NativeId != 0) ApplyThreadPriority(FState->NativeId, Value);
 }
 
 void TThread::Run() {
   {
-    std::lock_guard lock(FStartLock);
-    FNativeId = CurrentNativeThreadId();
-    ApplyThreadPriority(FNativeId, FPriority);
+    std::lock_guard lock(FState->StartLock);
+    FState->NativeId = CurrentNativeThreadId();
+    ApplyThreadPriority(FState->NativeId, FState->Priority);
   }
   std::exception_ptr escaped;
   try {
@@ -115,20 +160,20 @@ void TThread::Run() {
   // exception while the main thread handles it.
   if (escaped) PostUnhandledException(std::move(escaped));
   {
-    std::lock_guard lock(FStartLock);
-    FNativeId = 0;
+    std::lock_guard lock(FState->StartLock);
+    FState->NativeId = 0;
   }
-  FFinished.store(true, std::memory_order_release);
-  WakeWaiters(FFinished);
+  FState->Finished.store(true, std::memory_order_release);
+  WakeWaiters(FState->Finished);
   NotifyThreadEnded();
 }
 
 void TThread::WaitWhilePaused() {
   for (;;) {
-    const unsigned seen = FWake.Seen();
-    if (!FPaused.load(std::memory_order_acquire) || Terminated()) return;
-    ++FPausesWaited;
-    FWake.Await(seen, std::chrono::microseconds::zero());
+    const unsigned seen = FState->Wake.Seen();
+    if (!FState->Paused.load(std::memory_order_acquire) || Terminated()) return;
+    ++FState->PausesWaited;
+    FState->Wake.Await(seen, std::chrono::microseconds::zero());
   }
 }
 
@@ -142,30 +187,31 @@ void TThread::Synchronize(const std::function<void()>& Method) {
     if (!Terminated()) Method();
     return;
   }
-  FRequest.Method = &Method;
-  FRequest.Error = nullptr;
+  FState->Request.Method = &Method;
+  FState->Request.Error = nullptr;
   for (;;) {
     WaitWhilePaused();
     if (Terminated()) return;
     // Under the lock that Suspend takes: a call is handed over either before a pause begins, and
     // is then delivered, or not until the pause has ended.
-    std::lock_guard lock(FStartLock);
-    if (!FPaused.load(std::memory_order_relaxed)) {
-      PostSynchronized(FRequest);
+    std::lock_guard lock(FState->StartLock);
+    if (!FState->Paused.load(std::memory_order_relaxed)) {
+      PostSynchronized(FState->Request);
       break;
     }
   }
   for (;;) {
-    const unsigned seen = FWake.Seen();
-    const int state = FRequest.State.load(std::memory_order_acquire);
+    const unsigned seen = FState->Wake.Seen();
+    const int state = FState->Request.State.load(std::memory_order_acquire);
     if (state == TSyncRequest::kDone) break;
     // Terminated and not yet begun: nobody may ever serve it, so take it back. Once begun, the
     // main thread is running it and will finish.
-    if (state == TSyncRequest::kPending && Terminated() && WithdrawSynchronized(FRequest)) return;
-    FWake.Await(seen,
-                SharesProcessorWithMainThread() ? std::chrono::microseconds::zero() : kCallSpin);
+    if (state == TSyncRequest::kPending && Terminated() && WithdrawSynchronized(FState->Request))
+      return;
+    FState->Wake.Await(
+        seen, SharesProcessorWithMainThread() ? std::chrono::microseconds::zero() : kCallSpin);
   }
-  if (FRequest.Error) std::rethrow_exception(std::exchange(FRequest.Error, nullptr));
+  if (FState->Request.Error) std::rethrow_exception(std::exchange(FState->Request.Error, nullptr));
 }
 
 }  // namespace rtl

@@ -11,16 +11,11 @@
 // to ReleaseThreadLater.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "rtl/Object.h"
-#include "rtl/SyncQueue.h"
 #include "rtl/ThreadPriority.h"
-#include "rtl/WakeWord.h"
 
 namespace rtl {
 
@@ -37,11 +32,11 @@ class TThread : public TObject {
   // Callable from any thread. Also releases the thread from a pause, and from a synchronised call
   // that the main thread has not begun (the call is then dropped).
   void Terminate();
-  bool Terminated() const { return FTerminated.load(std::memory_order_acquire); }
+  bool Terminated() const;
   // Blocks until the thread has ended. On the main thread it keeps serving synchronised calls.
   // A thread that was never started has nothing to wait for: it returns at once.
   void WaitFor();
-  bool Finished() const { return FFinished.load(std::memory_order_acquire); }
+  bool Finished() const;
   // True while the main thread runs the thread's synchronised call, also while that call waits
   // and serves others meanwhile: the thread cannot end before its call returns, so the main
   // thread must not wait for it then. Meaningful on the main thread only.
@@ -53,10 +48,10 @@ class TThread : public TObject {
   // start the thread, it stays suspended and never runs.
   void Suspend();
   void Resume();
-  bool Suspended() const { return FSuspended.load(std::memory_order_acquire); }
+  bool Suspended() const;
 
   // A priority set before the thread first runs is applied when it starts.
-  TThreadPriority Priority() const { return FPriority; }
+  TThreadPriority Priority() const;
   void SetPriority(TThreadPriority Value);
 
  protected:
@@ -66,34 +61,20 @@ class TThread : public TObject {
   bool CheckTerminated();
   // How often the thread has waited out a pause so far; what it read before a pause may have
   // changed by the end of it. Only the thread itself may ask.
-  unsigned PausesWaited() const { return FPausesWaited; }
+  unsigned PausesWaited() const;
   // Waits while paused first. After Terminate it returns without running Method.
   void Synchronize(const std::function<void()>& Method);
   void TerminateAndWait();
 
  private:
   friend class TReleasedThreads;
+  struct TState;
 
   void Run();
   void WaitWhilePaused();
   bool Started();
 
-  std::thread FThread;
-  std::atomic<bool> FTerminated{false};
-  std::atomic<bool> FFinished{false};
-  std::atomic<bool> FPaused{false};
-  // The thread's own: only it waits in WaitWhilePaused.
-  unsigned FPausesWaited = 0;
-  TWakeWord FWake;
-  TSyncRequest FRequest;
-  // The scheduler's id while the thread runs, else 0; written under FStartLock.
-  int FNativeId = 0;
-  // Guards starting, joining, the suspend count and the priority.
-  std::mutex FStartLock;
-  bool FStarted = false;
-  std::atomic<bool> FSuspended{false};
-  int FSuspendCount = 0;
-  TThreadPriority FPriority = TThreadPriority::tpNormal;
+  const std::unique_ptr<TState> FState;
 };
 
 // Terminates the thread and destroys it once it has ended, without waiting for it here: lazily,

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rtl/SharedWork.h"
+#include "rtl/internal/SharedWork.h"
 
 namespace search {
 

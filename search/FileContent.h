@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "rtl/FileReader.h"
+#include "rtl/internal/FileReader.h"
 #include "search/ContentScan.h"
 
 namespace search {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "rtl/FileBatch.h"
-#include "rtl/ListingReadAhead.h"
-#include "rtl/TextCompare.h"
+#include "rtl/internal/FileBatch.h"
+#include "rtl/internal/ListingReadAhead.h"
+#include "rtl/internal/TextCompare.h"
 #include "search/ContentScan.h"
 
 namespace search {

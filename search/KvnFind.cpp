@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "rtl/Drives.h"
-#include "rtl/TextCompare.h"
+#include "rtl/internal/TextCompare.h"
 
 namespace search {
 

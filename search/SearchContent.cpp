@@ -4,9 +4,9 @@
 #include <optional>
 #include <span>
 
-#include "rtl/FileBatch.h"
-#include "rtl/FileReader.h"
-#include "rtl/ScannedAhead.h"
+#include "rtl/internal/FileBatch.h"
+#include "rtl/internal/FileReader.h"
+#include "rtl/internal/ScannedAhead.h"
 #include "search/ContentScan.h"
 #include "search/FileContent.h"
 

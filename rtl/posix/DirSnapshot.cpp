@@ -15,7 +15,7 @@
 
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/ListedAhead.h"
-#include "rtl/posix/OpenInDrive.h"
+#include "rtl/linux/OpenInDrive.h"
 #include "rtl/posix/ScannedFiles.h"
 #include "rtl/posix/Settled.h"
 

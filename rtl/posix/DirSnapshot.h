@@ -20,7 +20,7 @@
 
 #include "rtl/SearchRec.h"
 #include "rtl/posix/DrivePath.h"
-#include "rtl/posix/VirtualMounts.h"
+#include "rtl/linux/VirtualMounts.h"
 
 namespace rtl::posix {
 

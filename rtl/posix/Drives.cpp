@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "rtl/DriveTable.h"
+#include "rtl/internal/DriveTable.h"
 #include "rtl/SearchRec.h"
 #include "rtl/posix/DrivePath.h"
 

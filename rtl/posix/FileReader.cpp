@@ -1,4 +1,4 @@
-#include "rtl/FileReader.h"
+#include "rtl/internal/FileReader.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -11,7 +11,7 @@
 #include "rtl/posix/DrivePath.h"
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/ListingDirectory.h"
-#include "rtl/posix/OpenInDrive.h"
+#include "rtl/linux/OpenInDrive.h"
 
 namespace rtl {
 

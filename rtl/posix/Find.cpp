@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "rtl/Mask.h"
+#include "rtl/internal/Mask.h"
 #include "rtl/posix/DirSnapshot.h"
 #include "rtl/posix/DrivePath.h"
 #include "rtl/posix/EntryAttributes.h"

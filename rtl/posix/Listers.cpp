@@ -10,8 +10,8 @@
 #include <new>
 #include <optional>
 
-#include "rtl/DriveTable.h"
-#include "rtl/SpinWait.h"
+#include "rtl/internal/DriveTable.h"
+#include "rtl/internal/SpinWait.h"
 #include "rtl/posix/ListedAhead.h"
 
 namespace rtl::posix {

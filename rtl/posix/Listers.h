@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "rtl/ThreadHost.h"
+#include "rtl/internal/ThreadHost.h"
 #include "rtl/posix/DirSnapshot.h"
 #include "rtl/posix/DrivePath.h"
 #include "rtl/posix/ListingNode.h"

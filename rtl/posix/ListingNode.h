@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "rtl/Mask.h"
+#include "rtl/internal/Mask.h"
 #include "rtl/posix/DirSnapshot.h"
 #include "rtl/posix/DrivePath.h"
 #include "rtl/posix/EntryAttributes.h"

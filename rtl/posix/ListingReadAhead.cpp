@@ -1,4 +1,4 @@
-#include "rtl/ListingReadAhead.h"
+#include "rtl/internal/ListingReadAhead.h"
 
 #include <sys/resource.h>
 
@@ -9,7 +9,7 @@
 
 #include "rtl/posix/ListedAhead.h"
 #include "rtl/posix/Listers.h"
-#include "rtl/posix/ProcessorShare.h"
+#include "rtl/linux/ProcessorShare.h"
 
 namespace rtl {
 

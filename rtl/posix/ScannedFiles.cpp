@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <vector>
 
-#include "rtl/ScannedAhead.h"
+#include "rtl/internal/ScannedAhead.h"
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/ListingDirectory.h"
-#include "rtl/posix/OpenInDrive.h"
+#include "rtl/linux/OpenInDrive.h"
 #include "rtl/posix/Settled.h"
 
 namespace rtl::posix {

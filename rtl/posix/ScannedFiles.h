@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "rtl/ListingReadAhead.h"
-#include "rtl/Mask.h"
+#include "rtl/internal/ListingReadAhead.h"
+#include "rtl/internal/Mask.h"
 #include "rtl/posix/DirSnapshot.h"
 
 namespace rtl::posix {

@@ -1,4 +1,4 @@
-#include "rtl/SharedWork.h"
+#include "rtl/internal/SharedWork.h"
 
 #include <pthread.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "rtl/posix/ProcessorShare.h"
+#include "rtl/linux/ProcessorShare.h"
 
 namespace rtl {
 

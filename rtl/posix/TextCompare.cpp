@@ -1,7 +1,7 @@
 // Without the user locale's comparison, texts are compared with A-Z folded onto a-z and every
 // byte taken as unsigned: a total order, in which punctuation such as '\' and '_' sorts before
 // the letters, as it does in the locale's order.
-#include "rtl/TextCompare.h"
+#include "rtl/internal/TextCompare.h"
 
 namespace rtl {
 

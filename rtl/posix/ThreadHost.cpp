@@ -1,4 +1,4 @@
-#include "rtl/ThreadHost.h"
+#include "rtl/internal/ThreadHost.h"
 
 #include <sched.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 // under Wine such a letter is accepted but names nothing.
 #include "rtl/Drives.h"
 
-#include "rtl/DriveTable.h"
+#include "rtl/internal/DriveTable.h"
 #include "rtl/win32/DrivePath.h"
 #include "rtl/win32/Windows.h"
 

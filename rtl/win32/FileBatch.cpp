@@ -1,4 +1,4 @@
-#include "rtl/FileBatch.h"
+#include "rtl/internal/FileBatch.h"
 
 namespace rtl {
 

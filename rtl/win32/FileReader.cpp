@@ -1,4 +1,4 @@
-#include "rtl/FileReader.h"
+#include "rtl/internal/FileReader.h"
 
 #include "rtl/Drives.h"
 #include "rtl/win32/Windows.h"

@@ -1,5 +1,5 @@
-#include "rtl/ListingReadAhead.h"
-#include "rtl/ScannedAhead.h"
+#include "rtl/internal/ListingReadAhead.h"
+#include "rtl/internal/ScannedAhead.h"
 
 namespace rtl {
 

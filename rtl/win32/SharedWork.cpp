@@ -1,4 +1,4 @@
-#include "rtl/SharedWork.h"
+#include "rtl/internal/SharedWork.h"
 
 namespace rtl {
 

@@ -2,7 +2,7 @@
 // are the locale's sort keys for the same flags, which the system defines so that two keys compare
 // byte by byte exactly as CompareStringA compares their texts: equal keys for exactly the texts
 // that compare equal (also those that differ only in characters that the locale ignores).
-#include "rtl/TextCompare.h"
+#include "rtl/internal/TextCompare.h"
 #include "rtl/win32/Windows.h"
 
 namespace rtl {

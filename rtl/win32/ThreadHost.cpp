@@ -1,4 +1,4 @@
-#include "rtl/ThreadHost.h"
+#include "rtl/internal/ThreadHost.h"
 #include "rtl/win32/Windows.h"
 
 namespace rtl {

@@ -1,6 +1,6 @@
 // Reading the small files of an open listing in one batch: which come back whole and byte for
 // byte, and that an entry changed after the listing is never followed, waited for or mistaken.
-#include "rtl/FileBatch.h"
+#include "rtl/internal/FileBatch.h"
 
 #include <fcntl.h>
 #include <linux/io_uring.h>
@@ -25,8 +25,8 @@
 #include "OneProcessor.h"
 #include "ThreadNiceLevels.h"
 #include "rtl/SearchRec.h"
-#include "rtl/posix/LaneThread.h"
-#include "rtl/posix/ProcessorShare.h"
+#include "rtl/linux/LaneThread.h"
+#include "rtl/linux/ProcessorShare.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Reading a file by offset: what the reader opens, and what ReadAt delivers.
-#include "rtl/FileReader.h"
+#include "rtl/internal/FileReader.h"
 
 #include <fcntl.h>
 #include <linux/filter.h>

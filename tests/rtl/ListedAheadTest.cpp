@@ -28,9 +28,9 @@
 #include "FixtureTree.h"
 #include "Subdirectories.h"
 #include "ThreadNiceLevels.h"
-#include "rtl/ListingReadAhead.h"
+#include "rtl/internal/ListingReadAhead.h"
 #include "rtl/SearchRec.h"
-#include "rtl/ThreadHost.h"
+#include "rtl/internal/ThreadHost.h"
 #include "rtl/posix/ListedAhead.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "rtl/Mask.h"
+#include "rtl/internal/Mask.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // How many processors' worth of time the control groups grant, read from a layout of their files
 // as the kernel mounts them: the unified kind, the older split kind, and a container's view.
-#include "rtl/posix/ProcessorShare.h"
+#include "rtl/linux/ProcessorShare.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include "AwaitCount.h"
 #include "FixtureTree.h"
 #include "Subdirectories.h"
-#include "rtl/ListingReadAhead.h"
-#include "rtl/ScannedAhead.h"
+#include "rtl/internal/ListingReadAhead.h"
+#include "rtl/internal/ScannedAhead.h"
 #include "rtl/SearchRec.h"
 
 namespace {

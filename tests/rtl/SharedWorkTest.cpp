@@ -1,7 +1,7 @@
 // The threads that share a worker's scan of a large file: made for the work at the worker's nice
 // level, each running once, all ended when it returns; and none where the worker has only the
 // processor it runs on.
-#include "rtl/SharedWork.h"
+#include "rtl/internal/SharedWork.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "OneProcessor.h"
-#include "rtl/ThreadHost.h"
+#include "rtl/internal/ThreadHost.h"
 #include "rtl/posix/NiceLevel.h"
 
 namespace {

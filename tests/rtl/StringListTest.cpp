@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rtl/TextCompare.h"
+#include "rtl/internal/TextCompare.h"
 
 namespace {
 

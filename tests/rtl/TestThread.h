@@ -9,7 +9,7 @@
 
 #include "rtl/MainThread.h"
 #include "rtl/Thread.h"
-#include "rtl/WordWait.h"
+#include "rtl/internal/WordWait.h"
 
 namespace rtl_testing {
 

@@ -18,7 +18,7 @@
 
 #include "FixtureTree.h"
 #include "rtl/SearchRec.h"
-#include "rtl/posix/VirtualMounts.h"
+#include "rtl/linux/VirtualMounts.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "SearchFixture.h"
 #include "ThreadNiceLevels.h"
 #include "rtl/posix/ListedAhead.h"
-#include "rtl/posix/ProcessorShare.h"
+#include "rtl/linux/ProcessorShare.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 #include "FixtureTree.h"
 #include "rtl/MainThread.h"
-#include "rtl/TextCompare.h"
+#include "rtl/internal/TextCompare.h"
 #include "search/KvnFind.h"
 
 namespace {

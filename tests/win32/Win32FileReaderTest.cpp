@@ -1,6 +1,6 @@
 // The Win32 file reader: reads at any offset, opens only files on a disk, and shares the file
 // for reading and writing, but not for deletion.
-#include "rtl/FileReader.h"
+#include "rtl/internal/FileReader.h"
 
 #include <gtest/gtest.h>
 

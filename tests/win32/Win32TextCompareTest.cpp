@@ -1,5 +1,5 @@
 // The Windows comparison is the user locale's with case ignored, and CaseKey agrees with it.
-#include "rtl/TextCompare.h"
+#include "rtl/internal/TextCompare.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "rtl/ThreadHost.h"
+#include "rtl/internal/ThreadHost.h"
 #include "rtl/win32/Windows.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rtl/FileBatch.h"
+#include "rtl/internal/FileBatch.h"
 
 #include <sys/stat.h>
 
@@ -9,13 +9,13 @@
 #include <system_error>
 #include <vector>
 
-#include "rtl/ThreadHost.h"
-#include "rtl/posix/BatchLane.h"
+#include "rtl/internal/ThreadHost.h"
+#include "rtl/linux/BatchLane.h"
 #include "rtl/posix/EntryDetails.h"
-#include "rtl/posix/LaneThread.h"
+#include "rtl/linux/LaneThread.h"
 #include "rtl/posix/ListingDirectory.h"
 #include "rtl/posix/NiceLevel.h"
-#include "rtl/posix/ProcessorShare.h"
+#include "rtl/linux/ProcessorShare.h"
 
 namespace rtl {
 

@@ -1,4 +1,4 @@
-#include "rtl/posix/ProcessorShare.h"
+#include "rtl/linux/ProcessorShare.h"
 
 #include <sched.h>
 

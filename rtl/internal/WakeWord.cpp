@@ -1,7 +1,7 @@
-#include "rtl/WakeWord.h"
+#include "rtl/internal/WakeWord.h"
 
-#include "rtl/SpinWait.h"
-#include "rtl/WordWait.h"
+#include "rtl/internal/SpinWait.h"
+#include "rtl/internal/WordWait.h"
 
 namespace rtl {
 

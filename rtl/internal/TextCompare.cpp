@@ -1,4 +1,4 @@
-#include "rtl/TextCompare.h"
+#include "rtl/internal/TextCompare.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "rtl/WordWait.h"
+#include "rtl/internal/WordWait.h"
 
 namespace rtl {
 

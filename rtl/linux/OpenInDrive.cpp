@@ -1,4 +1,4 @@
-#include "rtl/posix/OpenInDrive.h"
+#include "rtl/linux/OpenInDrive.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>

@@ -1,12 +1,12 @@
-#include "rtl/posix/LaneThread.h"
+#include "rtl/linux/LaneThread.h"
 
 #include <pthread.h>
 
 #include <chrono>
 #include <new>
 
-#include "rtl/SpinWait.h"
-#include "rtl/ThreadHost.h"
+#include "rtl/internal/SpinWait.h"
+#include "rtl/internal/ThreadHost.h"
 #include "rtl/posix/NiceLevel.h"
 
 namespace rtl::posix {

@@ -1,4 +1,4 @@
-#include "rtl/posix/BatchLane.h"
+#include "rtl/linux/BatchLane.h"
 
 #include <fcntl.h>
 

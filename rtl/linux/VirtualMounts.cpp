@@ -1,4 +1,4 @@
-#include "rtl/posix/VirtualMounts.h"
+#include "rtl/linux/VirtualMounts.h"
 
 #include <fcntl.h>
 #include <poll.h>

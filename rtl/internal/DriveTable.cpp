@@ -1,4 +1,4 @@
-#include "rtl/DriveTable.h"
+#include "rtl/internal/DriveTable.h"
 
 #include <algorithm>
 #include <utility>

@@ -11,9 +11,9 @@
 #include <span>
 #include <string_view>
 
-#include "rtl/FileBatch.h"
+#include "rtl/internal/FileBatch.h"
 #include "rtl/SearchRec.h"
-#include "rtl/posix/IoRing.h"
+#include "rtl/linux/IoRing.h"
 
 namespace rtl::posix {
 

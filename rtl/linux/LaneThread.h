@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "rtl/SearchRec.h"
-#include "rtl/WakeWord.h"
-#include "rtl/posix/BatchLane.h"
+#include "rtl/internal/WakeWord.h"
+#include "rtl/linux/BatchLane.h"
 
 namespace rtl::posix {
 

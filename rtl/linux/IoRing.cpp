@@ -1,4 +1,4 @@
-#include "rtl/posix/IoRing.h"
+#include "rtl/linux/IoRing.h"
 
 #include <sys/mman.h>
 #include <sys/syscall.h>

@@ -1,4 +1,4 @@
-#include "rtl/ReleasedThreads.h"
+#include "rtl/internal/ReleasedThreads.h"
 
 #include <atomic>
 #include <mutex>

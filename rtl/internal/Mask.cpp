@@ -1,4 +1,4 @@
-#include "rtl/Mask.h"
+#include "rtl/internal/Mask.h"
 
 #include <algorithm>
 #include <array>

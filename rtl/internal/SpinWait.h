@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "rtl/ThreadHost.h"
+#include "rtl/internal/ThreadHost.h"
 
 namespace rtl {
 
