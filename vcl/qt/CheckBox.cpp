@@ -7,7 +7,19 @@
 
 namespace vcl {
 
-TCheckBox::TCheckBox(rtl::TComponent* AOwner) : TWinControl(AOwner, MakePeer(new QCheckBox)) {}
+namespace {
+
+// A click anywhere in the control's bounds toggles it, as on the platform; Qt's check box takes
+// clicks on its box and caption only.
+class TCheckBoxWidget : public QCheckBox {
+ protected:
+  bool hitButton(const QPoint& Where) const override { return rect().contains(Where); }
+};
+
+}  // namespace
+
+TCheckBox::TCheckBox(rtl::TComponent* AOwner)
+    : TWinControl(AOwner, MakePeer(new TCheckBoxWidget)) {}
 
 std::string TCheckBox::Caption() const {
   return FromQString(WidgetOf<QCheckBox>(*this)->text());

@@ -1,25 +1,18 @@
 #include "Drive.h"
 
 #include <QAccessible>
-#include <QCheckBox>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTest>
 
 #include "vcl/qt/Peer.h"
 
 namespace window_testing {
 
-// A check box takes clicks on its box and caption only, so the click goes to the box.
 void Click(const vcl::TControl& Control) {
-  QWidget* widget = vcl::WidgetOf(Control);
-  QPoint where = widget->rect().center();
-  if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-    QStyleOptionButton option;
-    option.initFrom(box);
-    where = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
-  }
-  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, where);
+  Click(Control, vcl::WidgetOf(Control)->rect().center());
+}
+
+void Click(const vcl::TControl& Control, QPoint Where) {
+  QTest::mouseClick(vcl::WidgetOf(Control), Qt::LeftButton, Qt::NoModifier, Where);
 }
 
 // One key per character, carrying its text, so that letters beyond ASCII are typed too.
