@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The finder started where there is no display: it must say so plainly on standard error and
-# exit with a small non-zero code, not abort. Both with no display named at all and with one
-# named that does not answer. Usage: WithoutDisplay.sh path/to/finder
+# The finder started where there is no display: it must say so plainly on standard error, in one
+# line of its own (not the toolkit's talk of plugins and reinstalling), and exit with a small
+# non-zero code, not abort. Both with no display named at all and with one named that does not
+# answer. Usage: WithoutDisplay.sh path/to/finder
 set -u
 finder=$1
 failures=0
@@ -18,6 +19,9 @@ expect_plain_failure() {
   elif ! grep -qiE "$pattern" <<<"$err"; then
     echo "FAIL ($what): standard error does not say why: $err"
     failures=$((failures + 1))
+  elif [ "$(wc -l <<<"$err")" -ne 1 ]; then
+    echo "FAIL ($what): more than the one line that says why: $err"
+    failures=$((failures + 1))
   else
     echo "ok ($what): exit code $rc: $(head -n 1 <<<"$err")"
   fi
@@ -29,7 +33,7 @@ expect_plain_failure "no display named" "no display" \
 # A display number that nothing serves: no socket for it and no TCP.
 unused=$((40000 + RANDOM % 20000))
 while [ -e "/tmp/.X11-unix/X$unused" ]; do unused=$((unused + 1)); done
-expect_plain_failure "display :$unused not answering" "display" \
+expect_plain_failure "display :$unused not answering" "could not open the display .*DISPLAY=:$unused" \
   env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$unused" "$finder"
 
 exit $((failures > 0))

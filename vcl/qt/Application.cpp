@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -81,22 +82,51 @@ std::string MessageOf(const std::exception_ptr& Error) {
   }
 }
 
-bool DisplayNamed() {
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+constexpr const char* kDisplayVariables[] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+
+// The variables that name a display, as NAME=VALUE, those set only, separated by commas.
+std::string NamedDisplays() {
+  std::string named;
+  for (const char* name : kDisplayVariables) {
     const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
+    if (value == nullptr || *value == '\0') continue;
+    if (!named.empty()) named += ", ";
+    named += std::string(name) + "=" + value;
   }
-  return false;
+  return named;
 }
 
-// Qt ends with abort() when its window system cannot start (a display that does not answer);
-// the program ends plainly instead.
-void ExitOnFatal(QtMsgType Type, const QMessageLogContext&, const QString& Message) {
-  std::fprintf(stderr, "%s\n", qPrintable(Message));
+// What Qt says while its window system starts. Where it cannot start (a display that does not
+// answer), Qt tells of platform plugins and of reinstalling the program and then calls abort();
+// the program says instead which display it could not open, and ends plainly. Otherwise what
+// Qt said is passed on once it has started.
+struct TStartMessage {
+  QtMsgType Type;
+  std::string Category;
+  QString Text;
+};
+
+std::mutex StartMessagesLock;
+std::vector<TStartMessage> StartMessages;
+std::string StartingProgram;
+
+void HoldStartMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Text) {
   if (Type == QtFatalMsg) {
+    std::fprintf(stderr, "%s: could not open the display named by %s\n", StartingProgram.c_str(),
+                 NamedDisplays().c_str());
     std::fflush(stderr);
     std::_Exit(1);
   }
+  std::lock_guard lock(StartMessagesLock);
+  StartMessages.push_back({Type, Context.category != nullptr ? Context.category : "", Text});
+}
+
+void PassOnStartMessages(QtMessageHandler Handler) {
+  std::lock_guard lock(StartMessagesLock);
+  for (const TStartMessage& message : StartMessages)
+    Handler(message.Type, QMessageLogContext(nullptr, 0, nullptr, message.Category.c_str()),
+            message.Text);
+  StartMessages.clear();
 }
 
 }  // namespace
@@ -130,16 +160,18 @@ TApplication::~TApplication() {
 
 bool TApplication::Initialize() {
   const std::string program = QFileInfo(QString::fromLocal8Bit(FArgv[0])).fileName().toStdString();
-  if (!DisplayNamed()) {
+  if (NamedDisplays().empty()) {
     std::fprintf(stderr,
                  "%s: no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set\n",
                  program.c_str());
     return false;
   }
   FSystem = std::make_unique<TSystem>();
-  const QtMessageHandler previous = qInstallMessageHandler(ExitOnFatal);
+  StartingProgram = program;
+  const QtMessageHandler previous = qInstallMessageHandler(HoldStartMessage);
   FSystem->App = std::make_unique<QApplication>(FSystem->ToolkitArgc, FArgv);
   qInstallMessageHandler(previous);
+  PassOnStartMessages(previous);
 
   // The main form ends the loop when it closes, whatever other windows are open.
   QApplication::setQuitOnLastWindowClosed(false);
