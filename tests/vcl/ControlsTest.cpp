@@ -1,6 +1,7 @@
-// The standard controls as a user meets them: buttons that click, a check box that toggles, an
-// edit field that takes typed text, labels that size themselves or cut their text, and a panel
-// whose disabling makes everything inside unusable without touching the controls' own flags.
+// The standard controls as a user meets them: buttons that click, a check box that toggles on a
+// click anywhere in its bounds, an edit field that takes typed text of any length, labels that size
+// themselves or cut their text, and a panel whose disabling makes everything inside unusable
+// without touching the controls' own flags.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,7 +35,7 @@ class Controls : public ::testing::Test {
     button->SetCaption("Press");
     button->SetOnClick([this](rtl::TObject* Sender) { senders.push_back(Sender); });
     edit->SetBounds(10, 40, 150, 21);
-    box->SetBounds(10, 70, 150, 17);
+    box->SetBounds(10, 70, 193, 17);
     box->SetCaption("Tick");
     form->Show();
   }
@@ -73,12 +74,31 @@ TEST_F(Controls, TypedTextReachesTheEditAsUtf8) {
   EXPECT_EQ(edit->Text(), "  kept as set  ");
 }
 
-TEST_F(Controls, AClickTogglesTheCheckBox) {
-  EXPECT_FALSE(box->Checked());
-  Click(*box);
-  EXPECT_TRUE(box->Checked());
-  Click(*box);
-  EXPECT_FALSE(box->Checked());
+TEST_F(Controls, AnEditTakesATextOfAnyLength) {
+  const std::string text(100'000, 'x');
+  edit->SetText(text);
+  ASSERT_EQ(edit->Text().size(), text.size());
+  TypeInto(*edit, "!");
+  ASSERT_EQ(edit->Text().size(), text.size() + 1);
+  EXPECT_TRUE(edit->Text() == text + "!");
+}
+
+// The caption "Tick" ends some thirty pixels in; the box is 193 wide.
+TEST_F(Controls, AClickAnywhereInTheCheckBoxTogglesIt) {
+  const struct {
+    const char* What;
+    QPoint Where;
+  } points[] = {
+      {"on the box", {6, 8}},
+      {"in the middle, past the caption", {96, 8}},
+      {"at the right edge", {192, 8}},
+      {"at the bottom right corner", {192, 16}},
+  };
+  for (const auto& point : points) {
+    const bool before = box->Checked();
+    Click(*box, point.Where);
+    EXPECT_NE(box->Checked(), before) << point.What;
+  }
 }
 
 TEST_F(Controls, ADisabledPanelBlocksEveryControlInsideAndKeepsTheirFlags) {

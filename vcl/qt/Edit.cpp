@@ -1,5 +1,7 @@
 #include "vcl/Edit.h"
 
+#include <limits>
+
 #include <QLineEdit>
 
 #include "vcl/qt/Peer.h"
@@ -7,7 +9,14 @@
 
 namespace vcl {
 
-TEdit::TEdit(rtl::TComponent* AOwner) : TWinControl(AOwner, MakePeer(new QLineEdit)) {}
+// Qt cuts a line edit's text at 32 767 characters; a search takes a text of any length.
+static QLineEdit* MakeLineEdit() {
+  auto* edit = new QLineEdit;
+  edit->setMaxLength(std::numeric_limits<int>::max());
+  return edit;
+}
+
+TEdit::TEdit(rtl::TComponent* AOwner) : TWinControl(AOwner, MakePeer(MakeLineEdit())) {}
 
 std::string TEdit::Text() const {
   return FromQString(WidgetOf<QLineEdit>(*this)->text());
