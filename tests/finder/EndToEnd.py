@@ -1,12 +1,12 @@
 """The finder end to end, as a user would use it, under Xvfb on this script's own session bus.
 
-It checks the window's place, client size, caption and fixed-size hints, types a path to a fresh tree
-(reached through drive C:, which is the host's root) and a mask into the fields, presses Add and
-Start, waits for the search to end, reads the results back through the accessibility tree (AT-SPI),
-saves a screenshot, and presses Exit, expecting exit code 0. Then it starts the program again
-with options that the toolkit would act on, which must change nothing, presses Exit in the middle
-of a long search (a sparse file of 64 GiB) and expects the program to end at once, again with 0;
-and once more with the search paused.
+It checks the window's place, client size, caption and fixed-size hints, toggles the case box with
+clicks far past its caption, types a path to a fresh tree (reached through drive C:, which is the
+host's root) and a mask into the fields, presses Add and Start, waits for the search to end, reads
+the results back through the accessibility tree (AT-SPI) as a list, saves a screenshot, and presses
+Exit, expecting exit code 0. Then it starts the program again with options that the toolkit would
+act on, which must change nothing, presses Exit in the middle of a long search (a sparse file of
+64 GiB) and expects the program to end at once, again with 0; and once more with the search paused.
 
 Usage (from EndToEnd.sh): EndToEnd.py path/to/finder screenshot.png
 """
@@ -21,12 +21,16 @@ import time
 import pyatspi
 
 CAPTION = "Korvane File Finder Component Example"
-# A list box shows its lines as a table of one column.
-LIST_ROLE = "table"
+# A list box reads as a list of its lines, and as nothing else: no table, no row headers.
+LIST_ROLE = "list"
 
 
 def lines_of(list_box):
-    return [cell.name for cell in list_box if cell is not None and cell.getRoleName() == "table cell"]
+    items = [item for item in list_box if item is not None]
+    roles = {item.getRoleName() for item in items}
+    if roles - {"list item"}:
+        raise Failure(f"{list_box.name} holds more than list items: {sorted(roles)}")
+    return [item.name for item in items]
 
 
 class Failure(Exception):
@@ -94,10 +98,10 @@ class Finder:
             raise Failure(f"no {role} named {name!r}")
         return matches[index]
 
-    def click(self, control):
+    def click(self, control, right_edge=False):
         box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        self.x("xdotool", "mousemove", "--sync", str(box.x + box.width // 2),
-               str(box.y + box.height // 2), "click", "1")
+        x = box.x + box.width - 2 if right_edge else box.x + box.width // 2
+        self.x("xdotool", "mousemove", "--sync", str(x), str(box.y + box.height // 2), "click", "1")
 
     def type_into(self, control, text):
         self.click(control)
@@ -133,6 +137,15 @@ def check_window(finder):
     check("program specified minimum size: 626 by 461" in hints
           and "program specified maximum size: 626 by 461" in hints,
           "fixed size hints: minimum = maximum = 626 x 461")
+
+
+def check_case_box(finder):
+    box = finder.control("check box", "Case Sensitive Search")
+    checked = lambda: box.getState().contains(pyatspi.STATE_CHECKED)
+    for state in (True, False):
+        finder.click(box, right_edge=True)
+        wait_for(lambda: checked() == state, f"the case box {'checked' if state else 'cleared'}", 5)
+    print("ok: a click at the case box's right edge, far past its caption, toggles it")
 
 
 def search_a_tree(finder, tree, screenshot):
@@ -197,6 +210,7 @@ def main():
         finder = Finder(program, env)
         finders.append(finder)
         check_window(finder)
+        check_case_box(finder)
         search_a_tree(finder, tree, screenshot)
         finder.click(finder.control("push button", "Exit"))
         check(finder.exit_code(10) == 0, "Exit ends the program with exit code 0")

@@ -1,6 +1,7 @@
 // The list box keeps every line's bytes: a file name that is not valid UTF-8 is shown as well as
-// it can be, and reads back unchanged, so that it still names its file. On screen, lines added
-// out of sight below the last one shown redraw only the scroll bar.
+// it can be, and reads back unchanged, so that it still names its file. A screen reader reads it
+// as a list of its lines. On screen, lines added out of sight below the last one shown redraw
+// only the scroll bar.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QScrollBar>
 
 #include "EventLoop.h"
@@ -107,6 +109,44 @@ TEST_F(ListBox, TheViewFollowsEveryChange) {
   EXPECT_EQ(Shown(1), u"two"_qs);
   list->Clear();
   EXPECT_EQ(model->rowCount(), 0);
+}
+
+TEST_F(ListBox, AScreenReaderReadsAListOfTheLinesWithNoRowHeaders) {
+  const Lines lines = {"C:\\a.txt", "C:\\caf\xC3\xA9.txt", ""};
+  for (const std::string& line : lines) list->AddItem(line);
+  auto* view = vcl::WidgetOf<QAbstractItemView>(*list);
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->role(), QAccessible::List);
+  EXPECT_EQ(face->tableInterface(), nullptr);
+  ASSERT_EQ(face->childCount(), 3);
+  std::vector<QAccessible::Id> ids;
+  for (int row = 0; row < 3; ++row) {
+    QAccessibleInterface* item = face->child(row);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Name).toStdString(), lines[static_cast<std::size_t>(row)]);
+    EXPECT_EQ(item->parent(), face);
+    EXPECT_EQ(face->indexOfChild(item), row);
+    EXPECT_EQ(face->child(row), item) << "asked again, the same item";
+    ids.push_back(QAccessible::uniqueId(item));
+  }
+  EXPECT_EQ(face->child(3), nullptr);
+
+  view->setCurrentIndex(view->model()->index(1, 0));
+  EXPECT_TRUE(face->child(1)->state().selected);
+  EXPECT_FALSE(face->child(0)->state().selected);
+
+  list->AddItem("C:\\d.txt");
+  ASSERT_EQ(face->childCount(), 4);
+  EXPECT_EQ(face->child(3)->text(QAccessible::Name), u"C:\\d.txt"_qs);
+  EXPECT_EQ(QAccessible::uniqueId(face->child(0)), ids[0]) << "adding a line keeps the others";
+
+  list->SetItems({"other"});
+  EXPECT_EQ(face->childCount(), 1);
+  for (const QAccessible::Id id : ids)
+    EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr) << "replaced lines are gone";
+  EXPECT_EQ(face->child(0)->text(QAccessible::Name), u"other"_qs);
 }
 
 class ShownListBox : public ListBox {

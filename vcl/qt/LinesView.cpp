@@ -3,9 +3,13 @@
 #include <QEvent>
 #include <QHeaderView>
 
+#include "vcl/qt/LinesAccessible.h"
+
 namespace vcl {
 
 TLinesView::TLinesView() {
+  static const bool accessible = (InstallLinesAccessible(), true);
+  (void)accessible;
   horizontalHeader()->hide();
   horizontalHeader()->setStretchLastSection(true);
   verticalHeader()->hide();

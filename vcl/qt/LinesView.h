@@ -8,6 +8,9 @@
 // sight below the last one shown. Qt's item views repaint every row they show after any rows are
 // added, and a search that adds a result now and then would have the shown rows shaped and drawn
 // again once a frame for as long as it runs.
+//
+// Assistive technology reads it as a list of lines (LinesAccessible.h), which it finds by the
+// class's own name.
 #pragma once
 
 #include <QTableView>
@@ -15,6 +18,8 @@
 namespace vcl {
 
 class TLinesView : public QTableView {
+  Q_OBJECT
+
  public:
   TLinesView();
 
