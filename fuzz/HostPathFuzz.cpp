@@ -19,7 +19,7 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "rtl/Drives.h"
-#include "rtl/SearchRec.h"
+#include "rtl/internal/Listing.h"
 
 namespace {
 

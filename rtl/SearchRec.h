@@ -1,10 +1,5 @@
-// Directory listing by pattern, in the manner of the run-time library's FindFirst/FindNext/
-// FindClose over the platform's listing. A pattern is a path in the Windows form (drive letter,
-// colon, backslashes) whose last component is a wildcard mask. An entry is passed over when it
-// carries any of hidden, system, volume label or directory that the requested attributes lack.
-// Below a drive's root a listing yields "." and ".." first, as plain directories; a drive's root
-// has neither, as on the platform. A host name that the Windows form cannot write (one holding a
-// backslash, which would split it) is passed over.
+// One directory entry as a listing returns it, and the attribute bits that it carries; a search
+// hands a copy of it to OnFileFound.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +15,6 @@ constexpr int faVolumeID = 0x08;
 constexpr int faDirectory = 0x10;
 constexpr int faArchive = 0x20;
 constexpr int faAnyFile = 0x3F;
-
-// What a listing reads of each entry it returns. Full: everything. NameAndKind: the name and the
-// attributes that follow from the entry's kind and name (directory, hidden, system), with no
-// per-entry look-up of size or time; the walk that only looks for subdirectories asks for this.
-// WhenOpened: as NameAndKind, for a caller that opens the entries it wants anyway;
-// TFileReader::OpenEntry then fills in the size, the time and read-only from the opened file.
-enum class TFindDetail { Full, NameAndKind, WhenOpened };
 
 struct TFindData;    // The host's raw entry data; it keeps the full 64-bit size.
 class TFindListing;  // The host's open listing.
@@ -45,23 +33,5 @@ struct TSearchRec {
   // The full size from the raw entry data (0 when the listing did not read it).
   int64_t FullSize() const;
 };
-
-// What a caller that lists a directory again right after its last listing knows of the time
-// between. Unknown: anything may have changed the directory. NothingChanged: the caller changed
-// nothing and ran nothing that might have (no handler, no pause), so a host that kept what the
-// last listing read may take it without looking at the directory again; a change by others
-// meanwhile is then seen as if it had come just after the second listing, which it may as well
-// have done.
-enum class TSinceLastListing { Unknown, NothingChanged };
-
-// 0 on success, else a host error code; on failure nothing stays open.
-int FindFirst(const std::string& Path, int Attr, TSearchRec& F,
-              TFindDetail Detail = TFindDetail::Full,
-              TSinceLastListing Since = TSinceLastListing::Unknown);
-int FindNext(TSearchRec& F);
-void FindClose(TSearchRec& F);
-
-// The longest listing pattern, terminator included.
-constexpr std::size_t MaxPathLength = 4096;
 
 }  // namespace rtl

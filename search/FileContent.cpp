@@ -8,21 +8,13 @@
 #include <vector>
 
 #include "rtl/internal/SharedWork.h"
+#include "rtl/internal/Tuning.h"
 
 namespace search {
 
 namespace {
 
-// From this size on a file is scanned where the page cache holds it, in windows mapped one at a
-// time, rather than copied chunk by chunk: the copy would cost more than the scan.
-constexpr int64_t MappedFrom = int64_t{1} << 20;
-constexpr int64_t MappedWindow = int64_t{4} << 20;
-
-// From this size on, threads of the host's own scan some of the windows beside the caller: each
-// window waits for the kernel to map its pages, which several processors do side by side, while
-// the threads cost tens of microseconds to make.
-constexpr int64_t SharedFrom = int64_t{16} << 20;
-constexpr std::size_t MostHelpers = 3;
+using rtl::tuning::MappedWindow;
 
 // The windows of a file of at least MappedFrom bytes, overlapping as chunks do by the text's
 // length, taken in turn by whichever thread asks first.
@@ -78,7 +70,8 @@ class TMappedWindows {
 
 // Nothing when a window could not be mapped whole; the file is read then.
 std::optional<bool> HoldsTextMapped(rtl::TFileReader& File, int64_t Size,
-                                    const TTextScanner& Scanner, const TContentControl& Control) {
+                                    const TTextScanner& Scanner, const TContentControl& Control,
+                                    std::size_t Helpers) {
   const auto overlap = static_cast<int64_t>(Scanner.Length());
   if (2 * overlap > MappedWindow) return std::nullopt;
   TMappedWindows windows(Size, overlap);
@@ -92,16 +85,18 @@ std::optional<bool> HoldsTextMapped(rtl::TFileReader& File, int64_t Size,
   // A helper leaves the rest to the caller once the search is paused: a paused search reads no
   // more.
   const auto helping = [&] { windows.Scan(File, Scanner, Control.Paused); };
-  rtl::ShareWork(Size >= SharedFrom ? rtl::HelpersToShareWith(MostHelpers) : 0, own, helping);
+  rtl::ShareWork(Helpers, own, helping);
   return windows.Answer();
 }
 
 }  // namespace
 
 bool FileHoldsText(rtl::TFileReader& File, int64_t Size, const TTextScanner& Scanner,
-                   std::vector<char>& Buffer, const TContentControl& Control) {
-  if (Size >= MappedFrom) {
-    if (const std::optional<bool> found = HoldsTextMapped(File, Size, Scanner, Control))
+                   std::vector<char>& Buffer, const TContentControl& Control,
+                   const TReading& Reading) {
+  if (Reading.Mapped) {
+    if (const std::optional<bool> found =
+            HoldsTextMapped(File, Size, Scanner, Control, Reading.Helpers))
       return *found;
   }
   TChunkPlan plan(Size, static_cast<int64_t>(Scanner.Length()));

@@ -3,6 +3,7 @@
 // chunk that the file no longer delivers in full ends the search at the bytes it did deliver.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -22,9 +23,17 @@ struct TContentControl {
   std::function<bool()> Paused;
 };
 
+// How a file is read: mapped, in windows, where the page cache holds it (else copied chunk by
+// chunk), and with how many helper threads scanning windows beside the caller.
+struct TReading {
+  bool Mapped = false;
+  std::size_t Helpers = 0;
+};
+
 // Buffer is the caller's, kept from file to file and grown as the plan needs, so that searching
 // many small files allocates and clears nothing per file.
 bool FileHoldsText(rtl::TFileReader& File, int64_t Size, const TTextScanner& Scanner,
-                   std::vector<char>& Buffer, const TContentControl& Control);
+                   std::vector<char>& Buffer, const TContentControl& Control,
+                   const TReading& Reading = {});
 
 }  // namespace search

@@ -5,22 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "rtl/internal/FileBatch.h"
-#include "rtl/internal/ListingReadAhead.h"
 #include "rtl/internal/TextCompare.h"
 #include "search/ContentScan.h"
+#include "search/ContentSource.h"
+#include "search/Search.h"
 
 namespace search {
 
 TFindThread::TFindThread()
-    : rtl::TThread(true),
-      FChangeDirectoryCall([this] {
-        if (!Terminated() && FChangeDirHandler) FChangeDirHandler(this, FDirectory);
-      }),
-      FFileFoundCall([this] {
-        if (!Terminated() && FFileFoundHandler) FFileFoundHandler(this, FDirectory, FFileInfo);
-      }),
-      FCompletedCall([this] {
+    : rtl::TThread(true), FCompletedCall([this] {
         if (!Terminated() && FCompletedHandler) FCompletedHandler(this);
       }) {}
 
@@ -29,39 +22,73 @@ TFindThread::~TFindThread() {
 }
 
 void TFindThread::Execute() {
-  constexpr std::size_t longest = std::numeric_limits<int32_t>::max();
-  FTextLen = static_cast<int32_t>(FText.size() < longest ? FText.size() : longest);
   if (!FMatchCase) FText = rtl::LowerCaseAscii(FText);
-  if (FTextLen > 0) {
-    FScanner = std::make_unique<TTextScanner>(FText, FMatchCase);
-    // Made on this thread, which the host may tie it to.
-    FBatch = std::make_unique<rtl::TFileBatch>();
-    FReadAhead = 1;
+  bool searched = false;
+  {
+    TSearch search(*this);
+    searched = search.SearchDrives();
   }
-  FFileKeys.clear();
-  for (const std::string& entry : FFileList) FFileKeys.insert(rtl::CaseKey(entry));
-  FListingsAhead = std::make_unique<rtl::TListingReadAhead>(FilesToScanAhead());
-  const bool searched = SearchDrives();
-  // Gone before the last event, so that nothing they hold stays open after it.
-  FListingsAhead.reset();
-  FBatch.reset();
+  // The search's helpers are gone before the last event, so that nothing they hold stays open
+  // after it.
   if (searched && !CheckTerminated()) DoCompleted();
 }
 
-std::optional<rtl::TFileScan> TFindThread::FilesToScanAhead() const {
-  // A list of files passes few of those that the mask matches: the others need not be read.
-  if (!FScanner || !FFileKeys.empty()) return std::nullopt;
-  const TTextScanner* scanner = FScanner.get();
-  return rtl::TFileScan{FMask, FTextLen,
-                        [scanner](std::string_view bytes) { return scanner->Contains(bytes); },
-                        [this] { return Suspended(); }};
+void TFindThread::DoCompleted() {
+  Synchronize(FCompletedCall);
 }
 
-bool TFindThread::SearchDrives() {
-  for (const char drive : FDriveLetters) {
-    if (FDirList.Count() > 0) {
-      for (const std::string& entry : FDirList) {
-        if (CheckTerminated()) return false;
+namespace {
+
+int32_t TextLength(const std::string& Text) {
+  constexpr std::size_t longest = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(Text.size() < longest ? Text.size() : longest);
+}
+
+}  // namespace
+
+TFindThread::TSearch::TSearch(TFindThread& Thread)
+    : FThread(Thread),
+      FTextLen(TextLength(Thread.FText)),
+      FChangeDirectoryCall([this] {
+        if (!FThread.Terminated() && FThread.FChangeDirHandler)
+          FThread.FChangeDirHandler(&FThread, FDirectory);
+      }),
+      FFileFoundCall([this] {
+        if (!FThread.Terminated() && FThread.FFileFoundHandler)
+          FThread.FFileFoundHandler(&FThread, FDirectory, FFileInfo);
+      }),
+      FScanner(FTextLen > 0 ? std::make_unique<TTextScanner>(Thread.FText, Thread.FMatchCase)
+                            : nullptr),
+      FWalk(Thread.FWalkOptions, Control(), FilesToScanAhead()) {
+  for (const std::string& entry : FThread.FFileList) FFileKeys.insert(rtl::CaseKey(entry));
+  // Made on this thread, which the host may tie its rings to.
+  if (FScanner)
+    FContent = std::make_unique<TContentSource>(
+        FWalk, *FScanner, FDirectory,
+        TContentSource::TWorker{[this] { return FThread.CheckTerminated(); },
+                                [this] { return FThread.Suspended(); },
+                                [this] { return FThread.PausesWaited(); }});
+}
+
+TFindThread::TSearch::~TSearch() = default;
+
+rtl::TWalkControl TFindThread::TSearch::Control() {
+  return {[this] { return FThread.Terminated(); }, [this] { return FThread.Suspended(); }};
+}
+
+std::optional<rtl::TFileScan> TFindThread::TSearch::FilesToScanAhead() const {
+  // A list of files passes few of those that the mask matches: the others need not be read.
+  if (!FScanner || FThread.FFileList.Count() > 0) return std::nullopt;
+  const TTextScanner* scanner = FScanner.get();
+  return rtl::TFileScan{FThread.FMask, FTextLen,
+                        [scanner](std::string_view bytes) { return scanner->Contains(bytes); }};
+}
+
+bool TFindThread::TSearch::SearchDrives() {
+  for (const char drive : FThread.FDriveLetters) {
+    if (FThread.FDirList.Count() > 0) {
+      for (const std::string& entry : FThread.FDirList) {
+        if (FThread.CheckTerminated()) return false;
         const std::size_t colon = entry.find(':');
         if (colon == std::string::npos) {
           std::string path{drive, ':'};
@@ -72,72 +99,69 @@ bool TFindThread::SearchDrives() {
         }
       }
     } else {
-      if (CheckTerminated()) return false;
+      if (FThread.CheckTerminated()) return false;
       SearchDirectory(std::string{drive, ':'});
     }
   }
   return true;
 }
 
-void TFindThread::SearchDirectory(const std::string& directory) {
+void TFindThread::TSearch::SearchDirectory(const std::string& directory) {
   FDirectory = directory;
   DoChangeDirectory();
-  if (CheckTerminated()) return;
+  if (FThread.CheckTerminated()) return;
   const unsigned reported = FReported;
-  const unsigned pauses = PausesWaited();
+  const unsigned pauses = FThread.PausesWaited();
   MatchFiles(directory);
-  if (CheckTerminated()) return;
+  if (FThread.CheckTerminated()) return;
   // Only a handler for a hit, or whoever acted during a pause, may have changed the directory
   // because of what the search did in it.
-  const rtl::TSinceLastListing since = FReported == reported && PausesWaited() == pauses
+  const rtl::TSinceLastListing since = FReported == reported && FThread.PausesWaited() == pauses
                                            ? rtl::TSinceLastListing::NothingChanged
                                            : rtl::TSinceLastListing::Unknown;
 
   rtl::TSearchRec entry;
-  if (rtl::FindFirst(directory + "\\*", rtl::faDirectory, entry, rtl::TFindDetail::NameAndKind,
-                     since) != 0)
+  if (FWalk.FindFirst(directory + "\\*", rtl::faDirectory, entry, rtl::TFindDetail::NameAndKind,
+                      since) != 0)
     return;
   do {
     if ((entry.Attr & rtl::faDirectory) != 0 && entry.Name != "." && entry.Name != "..")
       SearchDirectory(directory + "\\" + entry.Name);
-  } while (!CheckTerminated() && rtl::FindNext(entry) == 0);
+  } while (!FThread.CheckTerminated() && rtl::FindNext(entry) == 0);
   rtl::FindClose(entry);
 }
 
-void TFindThread::MatchFiles(const std::string& directory) {
-  if (CheckTerminated()) return;
+void TFindThread::TSearch::MatchFiles(const std::string& directory) {
+  if (FThread.CheckTerminated()) return;
   rtl::TSearchRec entry;
   // A content search opens every file it hands over; the opened file tells its size and time, so
   // the listing need not look each entry up as well (which would cost a quarter more over small
   // files). A file that grew since it was listed is then searched over all it holds.
-  const rtl::TFindDetail detail =
-      FTextLen > 0 ? rtl::TFindDetail::WhenOpened : rtl::TFindDetail::Full;
-  if (rtl::FindFirst(directory + "\\" + FMask, rtl::faAnyFile, entry, detail) != 0) return;
+  const rtl::TFindDetail detail = FContent ? rtl::TFindDetail::WhenOpened : rtl::TFindDetail::Full;
+  if (FWalk.FindFirst(directory + "\\" + FThread.FMask, rtl::faAnyFile, entry, detail) != 0) return;
   // Once, not for every entry: a write would make the main thread fetch it anew for each hit.
   FDirectory = directory;
+  const auto hit = [this](rtl::TSearchRec& File) {
+    FFileInfo = std::move(File);
+    DoFileFound();
+  };
   do {
     if (entry.Name == "." || entry.Name == "..") continue;
     if (!FFileKeys.empty() && !PassesFileList(entry.Name)) continue;
-    if (FTextLen < 1) {
+    if (!FContent) {
       FFileInfo = entry;
       DoFileFound();
-    } else if ((entry.Attr & rtl::faDirectory) == 0 && !ShorterThanText(entry)) {
-      QueueForContent(entry);
+    } else if ((entry.Attr & rtl::faDirectory) == 0) {
+      FContent->Add(entry, hit);
     }
     // A stopped worker delivers nothing more, so the rest of a long listing is not worth reading.
-  } while (!CheckTerminated() && rtl::FindNext(entry) == 0);
-  // While the listing is open: the batch opens its files relative to it.
-  SearchQueued();
+  } while (!FThread.CheckTerminated() && rtl::FindNext(entry) == 0);
+  // While the listing is open: the files are opened relative to it.
+  if (FContent) FContent->Flush(hit);
   rtl::FindClose(entry);
 }
 
-// Only where the listing read the size (a host whose listing carries it always does): elsewhere
-// the opened file tells it, and opening costs no more than a look-up would.
-bool TFindThread::ShorterThanText(const rtl::TSearchRec& entry) const {
-  return entry.FindData != nullptr && entry.FullSize() < static_cast<int64_t>(FTextLen);
-}
-
-bool TFindThread::PassesFileList(const std::string& name) const {
+bool TFindThread::TSearch::PassesFileList(const std::string& name) const {
   const auto listed = [this](const std::string& text) {
     return FFileKeys.count(rtl::CaseKey(text)) != 0;
   };
@@ -147,17 +171,13 @@ bool TFindThread::PassesFileList(const std::string& name) const {
   return listed(belowRoot + "\\" + name);
 }
 
-void TFindThread::DoChangeDirectory() {
-  Synchronize(FChangeDirectoryCall);
+void TFindThread::TSearch::DoChangeDirectory() {
+  FThread.Synchronize(FChangeDirectoryCall);
 }
 
-void TFindThread::DoFileFound() {
+void TFindThread::TSearch::DoFileFound() {
   ++FReported;
-  Synchronize(FFileFoundCall);
-}
-
-void TFindThread::DoCompleted() {
-  Synchronize(FCompletedCall);
+  FThread.Synchronize(FFileFoundCall);
 }
 
 }  // namespace search

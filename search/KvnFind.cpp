@@ -23,7 +23,9 @@ TKvnFind::~TKvnFind() {
   }
 }
 
-void TKvnFind::SetContainingText(const std::string& Value) { FText = Value; }
+void TKvnFind::SetContainingText(const std::string& Value) {
+  FText = Value;
+}
 
 void TKvnFind::SetDirectories(const rtl::TStringList& Value) {
   rtl::TStringList given;
@@ -70,6 +72,7 @@ void TKvnFind::Start() {
   }
   FThread->FText = FText;
   FThread->FMatchCase = FMatchCase;
+  FThread->FWalkOptions = FWalkOptions;
 
   FThread->SetPriority(FPriority);
   FThread->Resume();
@@ -80,8 +83,7 @@ void TKvnFind::ReleaseWorker() {
   // A worker whose event is being handled (Start called from that handler, or from a call that
   // the handler serves while it waits, as a modal loop does) waits for that handler to return,
   // so it cannot be waited for here.
-  if (worker->SynchronizedCallRunning())
-    rtl::ReleaseThreadLater(std::move(worker));
+  if (worker->SynchronizedCallRunning()) rtl::ReleaseThreadLater(std::move(worker));
   // Otherwise the destructor waits for it, serving its synchronised calls; a paused worker is
   // woken by the stop request and ends at once.
 }

@@ -5,30 +5,17 @@
 // rtl::ServeSynchronized). Sender in every event is the worker, never the component.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_set>
-#include <vector>
 
 #include "rtl/Component.h"
 #include "rtl/SearchRec.h"
 #include "rtl/StringList.h"
 #include "rtl/Thread.h"
-
-namespace rtl {
-class TFileBatch;
-class TListingReadAhead;
-struct TFileScan;
-}  // namespace rtl
+#include "rtl/WalkOptions.h"
 
 namespace search {
-
-class TTextScanner;
 
 using TMatchEvent =
     std::function<void(rtl::TObject* Sender, std::string directory, rtl::TSearchRec fileinfo)>;
@@ -52,58 +39,21 @@ class TFindThread : public rtl::TThread {
 
  private:
   friend class TKvnFind;
+  class TSearch;
 
-  // False when stopped before the end.
-  bool SearchDrives();
-  void SearchDirectory(const std::string& directory);
-  void MatchFiles(const std::string& directory);
-  bool ShorterThanText(const rtl::TSearchRec& entry) const;
-  bool PassesFileList(const std::string& name) const;
-  // What the read-ahead is to search in the files of the directories it lists ahead, if anything.
-  std::optional<rtl::TFileScan> FilesToScanAhead() const;
-  void QueueForContent(const rtl::TSearchRec& entry);
-  void SearchQueued();
-  // Each reports the file when it holds the text, and says whether it did.
-  bool SearchFetched(std::string_view bytes);
-  bool SearchContent();
-  void DoChangeDirectory();
-  void DoFileFound();
   void DoCompleted();
 
-  int32_t FTextLen = 0;
-  // Hits reported so far: whether a handler has run since a listing.
-  unsigned FReported = 0;
   bool FMatchCase = false;
   TMatchEvent FFileFoundHandler;
   TChangeDirEvent FChangeDirHandler;
   rtl::TNotifyEvent FCompletedHandler;
-  // The calls that Synchronize hands over, made once, so that the main thread finds each where it
-  // has found it before rather than in a new object on this thread's stack.
-  const std::function<void()> FChangeDirectoryCall;
-  const std::function<void()> FFileFoundCall;
   const std::function<void()> FCompletedCall;
-  // What the handlers are given. The worker rewrites them for every event, so they start a cache
-  // line of their own: the main thread then fetches only them from this thread, not the handlers.
-  alignas(64) rtl::TSearchRec FFileInfo;
-  std::string FDirectory;
   std::string FText;
   std::string FMask;
   std::string FDriveLetters;
   rtl::TStringList FFileList;
   rtl::TStringList FDirList;
-  // FFileList by rtl::CaseKey, so that each look-up is one probe instead of a scan.
-  std::unordered_set<std::string> FFileKeys;
-  // Made once per search rather than per file: the scanner for FText and the read buffer.
-  std::unique_ptr<TTextScanner> FScanner;
-  std::vector<char> FReadBuffer;
-  // The files of the listing at hand still to be searched for the text, and what a batch read of
-  // them holds.
-  std::vector<rtl::TSearchRec> FQueued;
-  // The batch while a content search runs, else empty, and how many files it reads ahead.
-  std::unique_ptr<rtl::TFileBatch> FBatch;
-  std::size_t FReadAhead = 1;
-  // Made on the worker, for the walk's whole search.
-  std::unique_ptr<rtl::TListingReadAhead> FListingsAhead;
+  rtl::TWalkOptions FWalkOptions;
 };
 
 class TKvnFind : public rtl::TComponent {
@@ -136,6 +86,10 @@ class TKvnFind : public rtl::TComponent {
   void SetFileMask(const std::string& Value) { FMask = Value; }
   rtl::TThreadPriority ThreadPriority() const { return FPriority; }
   void SetThreadPriority(rtl::TThreadPriority Value) { FPriority = Value; }
+  // The mechanisms that make a search fast (see rtl/WalkOptions.h); every one is on unless
+  // switched off here. Like the other settings, taken by the next Start.
+  const rtl::TWalkOptions& WalkOptions() const { return FWalkOptions; }
+  void SetWalkOptions(const rtl::TWalkOptions& Value) { FWalkOptions = Value; }
 
   void Start();
   void Stop();
@@ -160,6 +114,7 @@ class TKvnFind : public rtl::TComponent {
   TMatchEvent FFileFoundHandler;
   TChangeDirEvent FChangeDirHandler;
   rtl::TNotifyEvent FCompletedHandler;
+  rtl::TWalkOptions FWalkOptions;
   TFindThread* FThread = nullptr;
   bool FStarted = false;
 };

@@ -21,8 +21,10 @@ class TFileBatch {
   static constexpr std::size_t WholeUpTo = std::size_t{64} << 10;
 
   // Made on the thread that fetches; the host may tie the batch to it, and may read on threads
-  // of its own beside it, which then run at that thread's priority and end with the batch.
-  TFileBatch();
+  // of its own beside it, which then run at that thread's priority and end with the batch. At
+  // most Rings rings read a batch, one of them on the fetching thread; with none, nothing is
+  // fetched.
+  explicit TFileBatch(std::size_t Rings);
   ~TFileBatch();
   TFileBatch(const TFileBatch&) = delete;
   TFileBatch& operator=(const TFileBatch&) = delete;

@@ -10,20 +10,19 @@
 #include <vector>
 
 #include "rtl/internal/ThreadHost.h"
+#include "rtl/internal/Tuning.h"
 #include "rtl/linux/BatchLane.h"
-#include "rtl/posix/EntryDetails.h"
 #include "rtl/linux/LaneThread.h"
+#include "rtl/linux/ProcessorShare.h"
+#include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/ListingDirectory.h"
 #include "rtl/posix/NiceLevel.h"
-#include "rtl/linux/ProcessorShare.h"
 
 namespace rtl {
 
 namespace {
 
-// Past four lanes, a batch of a directory's files gains little more: the walk itself, which lists
-// one directory after another, takes the rest of the time.
-constexpr std::size_t MostLanes = 4;
+constexpr std::size_t MostLanes = tuning::MostRings;
 constexpr std::size_t WakeFor = 4;
 
 }  // namespace
@@ -39,10 +38,10 @@ struct TFileBatch::TState {
   std::size_t Sharing = 0;
   posix::TNiceLevelWatch Nice{CurrentNativeThreadId()};
 
-  TState() {
+  explicit TState(std::size_t Rings) {
     if (!Own.Ready()) return;
     // A lane that cannot be had is done without: fewer lanes read the same files.
-    const std::size_t wanted = std::min(posix::ProcessorsToUse(), MostLanes);
+    const std::size_t wanted = std::min({posix::ProcessorsToUse(), Rings, MostLanes});
     try {
       while (Lanes() < wanted) {
         auto lane = std::make_unique<posix::TLaneThread>();
@@ -64,7 +63,9 @@ struct TFileBatch::TState {
   }
 };
 
-TFileBatch::TFileBatch() : FState(std::make_unique<TState>()) {
+TFileBatch::TFileBatch(std::size_t Rings) {
+  if (Rings == 0) return;
+  FState = std::make_unique<TState>(Rings);
   if (!FState->Own.Ready()) FState.reset();
 }
 

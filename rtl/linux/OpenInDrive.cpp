@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "rtl/SearchRec.h"
+#include "rtl/internal/Listing.h"
 
 namespace rtl::posix {
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "rtl/internal/DriveTable.h"
-#include "rtl/SearchRec.h"
+#include "rtl/internal/Listing.h"
 #include "rtl/posix/DrivePath.h"
 
 namespace rtl {

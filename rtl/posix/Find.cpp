@@ -1,4 +1,4 @@
-#include "rtl/SearchRec.h"
+#include "rtl/internal/Listing.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,13 +7,15 @@
 #include <string_view>
 
 #include "rtl/internal/Mask.h"
+#include "rtl/internal/Tuning.h"
+#include "rtl/internal/WalkContext.h"
 #include "rtl/posix/DirSnapshot.h"
 #include "rtl/posix/DrivePath.h"
 #include "rtl/posix/EntryAttributes.h"
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/FindData.h"
-#include "rtl/posix/ListedAhead.h"
 #include "rtl/posix/ListingDirectory.h"
+#include "rtl/posix/WalkState.h"
 
 namespace rtl {
 
@@ -23,30 +25,35 @@ constexpr int faSpecial = faHidden | faSysFile | faVolumeID | faDirectory;
 
 }  // namespace
 
+// A listing of a walk context (Walk set) leaves its snapshot to the context once closed; one that
+// stands alone lets it go.
 class TFindListing {
  public:
-  TFindListing(std::unique_ptr<posix::TDirSnapshot> Snapshot, std::string_view Mask, int Exclude,
-               TFindDetail Detail, std::size_t First)
-      : FSnapshot(std::move(Snapshot)),
+  TFindListing(TWalkContext::TState* Walk, std::unique_ptr<posix::TDirSnapshot> Snapshot,
+               std::string_view Mask, int Exclude, TFindDetail Detail, std::size_t First)
+      : FWalk(Walk),
+        FSnapshot(std::move(Snapshot)),
         FMask(Mask),
         FExclude(Exclude),
         FDetail(Detail),
         FIndex(First) {}
+  // Dropped unclosed only by a walk that unwinds, on its own thread, while its context lives.
+  ~TFindListing() { Close(); }
+  TFindListing(const TFindListing&) = delete;
+  TFindListing& operator=(const TFindListing&) = delete;
 
   // The walk keeps a listing by name and kind open at every level of its descent, while it lists
-  // the directories below; only a bounded number of them keep their descriptor for that.
-  void ReadWhole() {
+  // the directories below; its context holds some of them open for that.
+  void ReadWhole(std::string_view Mask) {
     FSnapshot->ReadAll();
     if (FSnapshot->AnyUnknownKind()) {
       for (std::size_t i = FIndex; FSnapshot->Has(i); ++i)
         if (FMask.Matches(FSnapshot->Name(i))) FSnapshot->Kind(i);
     }
-    FSnapshot->HoldForSubdirectories();
-  }
-
-  // For a walk that will enter the directories that this listing, read whole, yields.
-  void ListSubdirectoriesAhead(std::string_view Mask) {
-    posix::ListAheadBelow(*FSnapshot, Mask, FExclude);
+    if (FWalk == nullptr) return;
+    FWalk->Hold(*FSnapshot);
+    // For a walk that will enter the directories that it yields.
+    if ((FExclude & faDirectory) == 0) FWalk->ListAheadBelow(*FSnapshot, Mask, FExclude);
   }
 
   // 0 with F filled, or a host error code at the end of the listing.
@@ -65,10 +72,14 @@ class TFindListing {
   }
 
   void Close() {
+    if (!FSnapshot) return;
+    if (FWalk == nullptr) {
+      FSnapshot.reset();
+      return;
+    }
     // A walk's listing for subdirectories ends once it has been through all below it.
-    if (FSnapshot && FDetail == TFindDetail::NameAndKind) posix::PassedBelow(FSnapshot->Path());
-    if (FSnapshot && FSnapshot->Complete()) posix::KeepForNextListing(std::move(FSnapshot));
-    FSnapshot.reset();
+    if (FDetail == TFindDetail::NameAndKind) FWalk->PassedBelow(FSnapshot->Path());
+    FWalk->Done(std::move(FSnapshot));
   }
 
  private:
@@ -102,6 +113,7 @@ class TFindListing {
     return true;
   }
 
+  TWalkContext::TState* const FWalk;
   std::unique_ptr<posix::TDirSnapshot> FSnapshot;
   TMask FMask;
   int FExclude;
@@ -113,8 +125,10 @@ int64_t TSearchRec::FullSize() const {
   return FindData ? FindData->Stat.st_size : 0;
 }
 
-int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail Detail,
-              TSinceLastListing Since) {
+namespace {
+
+int FindFirstIn(TWalkContext::TState* Walk, const std::string& Path, int Attr, TSearchRec& F,
+                TFindDetail Detail, TSinceLastListing Since) {
   // Only dropped, not closed: F may be a copy of a record whose listing is still in use.
   F.FindHandle.reset();
   F.FindData.reset();
@@ -131,25 +145,33 @@ int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail Deta
   if (!directory) return ENOENT;
   if (directory->Host.size() + 1 + mask.size() + 1 > MaxPathLength) return ENAMETOOLONG;
 
-  std::unique_ptr<posix::TDirSnapshot> snapshot = posix::TakeKept(*directory, Since);
-  if (!snapshot) snapshot = posix::TakeListedAhead(*directory);
   int error = 0;
-  if (!snapshot) snapshot = posix::TDirSnapshot::Open(*directory, error);
+  std::unique_ptr<posix::TDirSnapshot> snapshot =
+      Walk != nullptr ? Walk->Take(*directory, Since, error)
+                      : posix::TDirSnapshot::Open(*directory, tuning::SettledAfter, error);
   if (!snapshot) return error;
 
   const int exclude = ~Attr & faSpecial;
   auto listing =
-      std::make_shared<TFindListing>(std::move(snapshot), mask, exclude, Detail,
+      std::make_shared<TFindListing>(Walk, std::move(snapshot), mask, exclude, Detail,
                                      directory->DriveRoot ? posix::TDirSnapshot::DotEntries : 0);
-  if (Detail == TFindDetail::NameAndKind) {
-    listing->ReadWhole();
-    if ((exclude & faDirectory) == 0) listing->ListSubdirectoriesAhead(mask);
-  }
+  if (Detail == TFindDetail::NameAndKind) listing->ReadWhole(mask);
   F.ExcludeAttr = exclude;
   F.FindHandle = std::move(listing);
   const int result = F.FindHandle->Next(F);
   if (result != 0) FindClose(F);
   return result;
+}
+
+}  // namespace
+
+int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail Detail) {
+  return FindFirstIn(nullptr, Path, Attr, F, Detail, TSinceLastListing::Unknown);
+}
+
+int TWalkContext::FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail Detail,
+                            TSinceLastListing Since) {
+  return FindFirstIn(FState.get(), Path, Attr, F, Detail, Since);
 }
 
 int FindNext(TSearchRec& F) {

@@ -12,7 +12,7 @@
 
 #include "rtl/internal/DriveTable.h"
 #include "rtl/internal/SpinWait.h"
-#include "rtl/posix/ListedAhead.h"
+#include "rtl/linux/ProcessorShare.h"
 
 namespace rtl::posix {
 
@@ -30,7 +30,16 @@ constexpr std::chrono::microseconds SpinForListing{100};
 // three processors was a tenth slower.
 constexpr std::size_t ListedToGetAhead = 8;
 
+// The walk and the main thread that serves its calls each keep a processor busy: listing on
+// those only takes turns with them (a name search on two processors was a sixth slower).
+constexpr std::size_t KeptBusy = 2;
+
 }  // namespace
+
+std::size_t ListersFor(std::size_t Wanted) {
+  const std::size_t processors = ProcessorsToUse();
+  return processors > KeptBusy ? std::min(Wanted, processors - KeptBusy) : 0;
+}
 
 TListers::~TListers() {
   {
@@ -107,8 +116,9 @@ std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParen
   AppendBelowRoot(path.Host, path.Host.size(), Node.Name, '/');
   int error = 0;
   std::unique_ptr<TDirSnapshot> snapshot =
-      Open != nullptr ? TDirSnapshot::OpenBelow(Open->Descriptor(), path, Node.Name.c_str(), error)
-                      : TDirSnapshot::Open(path, error);
+      Open != nullptr ? TDirSnapshot::OpenBelow(Open->Descriptor(), path, Node.Name.c_str(),
+                                                FSettledAfter, error)
+                      : TDirSnapshot::Open(path, FSettledAfter, error);
   // One that may change unseen the walk would read again anyway; a failure it meets itself.
   if (!snapshot || !snapshot->Settled()) return nullptr;
   // A stop need not wait for a long listing that the walk may never come to.
@@ -116,7 +126,9 @@ std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParen
   }
   if (!snapshot->Complete()) return nullptr;
   NodesBelow(*snapshot, Node.Filter, Below);
-  if (Scan) snapshot->SetScannedFiles(ScanFiles(*snapshot, *FScan, FEnding, Node.Wanted));
+  if (Scan)
+    snapshot->SetScannedFiles(
+        ScanFiles(*snapshot, *FScan, FSettledAfter, FControl.Paused, FEnding, Node.Wanted));
   return snapshot;
 }
 

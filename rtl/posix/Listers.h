@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "rtl/internal/ThreadHost.h"
+#include "rtl/internal/WalkContext.h"
 #include "rtl/posix/DirSnapshot.h"
 #include "rtl/posix/DrivePath.h"
 #include "rtl/posix/ListingNode.h"
@@ -23,12 +25,23 @@
 
 namespace rtl::posix {
 
+// What the host's tools (top, ps, a debugger) show for a thread that lists ahead.
+constexpr const char* ListerThreadName = "kvn-lister";
+
+// How many of Wanted threads list ahead for a walk on the processors that it may use.
+std::size_t ListersFor(std::size_t Wanted);
+
 class TListers {
  public:
-  // At most HeldAtMost listings are held ahead, and as many parents open.
-  // The files of each directory listed are scanned too when Scan is given.
-  TListers(std::size_t HeldAtMost, std::optional<TFileScan> Scan)
-      : FHeldAtMost(HeldAtMost), FScan(std::move(Scan)) {}
+  // At most HeldAtMost listings are held ahead, and as many parents open; they are taken only
+  // where their times had settled by SettledAfter. The files of each directory listed are
+  // scanned too when Scan is given.
+  TListers(std::size_t HeldAtMost, std::chrono::nanoseconds SettledAfter, TWalkControl Control,
+           std::optional<TFileScan> Scan)
+      : FHeldAtMost(HeldAtMost),
+        FSettledAfter(SettledAfter),
+        FControl(std::move(Control)),
+        FScan(std::move(Scan)) {}
   ~TListers();
   TListers(const TListers&) = delete;
   TListers& operator=(const TListers&) = delete;
@@ -36,11 +49,17 @@ class TListers {
   // Returns once the threads that could be had have started; false when not even one could.
   bool Start(std::size_t Threads);
 
-  // See TakeListedAhead, ListAheadBelow and PassedBelow.
+  // The listing of Directory read ahead, complete and unchanged, when one is held; else nothing.
+  // Listings held for directories before that one in the walk's order are given up: the walk has
+  // passed them by.
   std::unique_ptr<TDirSnapshot> Take(const TDrivePath& Directory);
+  // Lists first the directories below Snapshot, read whole, that a listing by Mask excluding the
+  // attributes Exclude yields.
   void Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude);
+  // The walk is done with Directory and all below it.
   void Passed(const TDrivePath& Directory);
-  // See CloseAhead.
+  // Has Descriptor, a directory's that the walk is done with, closed on the listers; false when
+  // it cannot, and the caller closes it.
   bool CloseLater(int Descriptor);
 
  private:
@@ -65,6 +84,8 @@ class TListers {
   void FollowWalkersPriority();
 
   const std::size_t FHeldAtMost;
+  const std::chrono::nanoseconds FSettledAfter;
+  const TWalkControl FControl;
   const std::optional<TCompiledScan> FScan;
   const int FWalker = CurrentNativeThreadId();
   // The walking thread's nice level as the listers last took it, and their ids.

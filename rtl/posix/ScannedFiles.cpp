@@ -7,11 +7,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "rtl/internal/ScannedAhead.h"
-#include "rtl/posix/EntryDetails.h"
-#include "rtl/posix/ListingDirectory.h"
 #include "rtl/linux/OpenInDrive.h"
-#include "rtl/posix/Settled.h"
+#include "rtl/posix/EntryDetails.h"
 
 namespace rtl::posix {
 
@@ -40,14 +37,14 @@ bool ReadWhole(int File, off_t Size, std::vector<char>& Buffer) {
 
 // The bytes read of Name in Directory, or -1 where it was not scanned.
 off_t ScanFile(int Directory, const char* Name, const TCompiledScan& Scan, const timespec& Now,
-               TScannedFiles& Scanned) {
+               std::chrono::nanoseconds SettledAfter, TScannedFiles& Scanned) {
   thread_local std::vector<char> buffer;
   const int file = openat(Directory, Name, ReadFileFlags);
   if (file < 0) return -1;
   struct stat status {};
   off_t read = -1;
   if (fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MostBytesOfAFile &&
-      TimeSettled(status.st_mtim, Now) && TimeSettled(status.st_ctim, Now)) {
+      TEntryTimes::Of(status).SettledBy(Now, SettledAfter)) {
     if (status.st_size < Scan.ShortestFile) {
       Scanned.Add(Name, status, false);
       read = 0;
@@ -64,7 +61,7 @@ off_t ScanFile(int Directory, const char* Name, const TCompiledScan& Scan, const
 
 void TScannedFiles::Add(std::string_view Name, const struct stat& Status, bool Holds) {
   FFiles.insert_or_assign(std::string(Name), TFile{Status.st_dev, Status.st_ino, Status.st_size,
-                                                   Status.st_mtim, Status.st_ctim, Holds});
+                                                   TEntryTimes::Of(Status), Holds});
 }
 
 const TScannedFiles::TFile* TScannedFiles::Find(std::string_view Name) const {
@@ -74,17 +71,19 @@ const TScannedFiles::TFile* TScannedFiles::Find(std::string_view Name) const {
 
 std::optional<bool> TScannedFiles::TFile::HoldsIfUnchanged(const struct stat& Now) const {
   if (!S_ISREG(Now.st_mode) || Now.st_dev != Device || Now.st_ino != Inode || Now.st_size != Size ||
-      !SameTime(Now.st_mtim, Modified) || !SameTime(Now.st_ctim, Changed))
+      !Times.SameAs(Now))
     return std::nullopt;
   return Holds;
 }
 
 std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCompiledScan& Scan,
+                                               std::chrono::nanoseconds SettledAfter,
+                                               const std::function<bool()>& Paused,
                                                const std::atomic<bool>& Ending,
                                                const std::atomic<bool>& Wanted) {
   const int directory = Snapshot.OpenDescriptor();
   timespec now{};
-  if (directory < 0 || clock_gettime(CLOCK_REALTIME, &now) != 0) return nullptr;
+  if (directory < 0 || !WallClockNow(now)) return nullptr;
   auto scanned = std::make_unique<TScannedFiles>();
   std::size_t files = 0;
   off_t bytes = 0;
@@ -93,8 +92,9 @@ std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCo
        !Ending.load(std::memory_order_relaxed) && !Wanted.load(std::memory_order_relaxed);
        ++index) {
     if (!Scan.Mask.Matches(Snapshot.Name(index)) || Snapshot.Kind(index) != DT_REG) continue;
-    if (Scan.Paused()) break;
-    const off_t read = ScanFile(directory, Snapshot.CName(index), Scan, now, *scanned);
+    if (Paused()) break;
+    const off_t read =
+        ScanFile(directory, Snapshot.CName(index), Scan, now, SettledAfter, *scanned);
     if (read < 0) continue;
     ++files;
     bytes += read;
@@ -104,25 +104,3 @@ std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCo
 }
 
 }  // namespace rtl::posix
-
-namespace rtl {
-
-std::optional<bool> TakeScannedAhead(TSearchRec& Entry) {
-  const posix::TScannedFiles* scanned = posix::ScannedFilesOf(Entry);
-  const posix::TScannedFiles::TFile* file = scanned ? scanned->Find(Entry.Name) : nullptr;
-  if (file == nullptr) return std::nullopt;
-  const int directory = posix::ListingDirectory(Entry);
-  struct stat status {};
-  if (directory < 0 || !posix::LookUpInDirectory(directory, Entry.Name.c_str(), status))
-    return std::nullopt;
-  const std::optional<bool> holds = file->HoldsIfUnchanged(status);
-  if (holds) posix::SetLookedUpDetails(Entry, status);
-  return holds;
-}
-
-bool WasScannedAhead(const TSearchRec& Entry) {
-  const posix::TScannedFiles* scanned = posix::ScannedFilesOf(Entry);
-  return scanned != nullptr && scanned->Find(Entry.Name) != nullptr;
-}
-
-}  // namespace rtl

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -13,24 +14,21 @@
 #include <string>
 #include <string_view>
 
-#include "rtl/internal/ListingReadAhead.h"
 #include "rtl/internal/Mask.h"
+#include "rtl/internal/WalkContext.h"
 #include "rtl/posix/DirSnapshot.h"
+#include "rtl/posix/Settled.h"
 
 namespace rtl::posix {
 
 // A content search's scan as the listers run it, its mask compiled once.
 struct TCompiledScan {
   explicit TCompiledScan(TFileScan Scan)
-      : Mask(Scan.Mask),
-        ShortestFile(Scan.ShortestFile),
-        Holds(std::move(Scan.Holds)),
-        Paused(std::move(Scan.Paused)) {}
+      : Mask(Scan.Mask), ShortestFile(Scan.ShortestFile), Holds(std::move(Scan.Holds)) {}
 
   TMask Mask;
   int64_t ShortestFile;
   std::function<bool(std::string_view)> Holds;
-  std::function<bool()> Paused;
 };
 
 class TScannedFiles {
@@ -40,8 +38,7 @@ class TScannedFiles {
     dev_t Device;
     ino_t Inode;
     off_t Size;
-    timespec Modified;
-    timespec Changed;
+    TEntryTimes Times;
     bool Holds;
 
     // What was found, when the file that Now describes is still the one that was read.
@@ -58,9 +55,12 @@ class TScannedFiles {
 };
 
 // Scans the small regular files of Snapshot, read whole, whose names Scan's mask matches and
-// whose times had settled; null when there were none. Gives up early once Ending or Wanted is
-// set (the walk, waiting, reads the rest beside its batch's threads) or the search is paused.
+// whose times had settled by SettledAfter; null when there were none. Gives up early once Ending
+// or Wanted is set (the walk, waiting, reads the rest beside its batch's threads) or Paused says
+// the search is paused.
 std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCompiledScan& Scan,
+                                               std::chrono::nanoseconds SettledAfter,
+                                               const std::function<bool()>& Paused,
                                                const std::atomic<bool>& Ending,
                                                const std::atomic<bool>& Wanted);
 

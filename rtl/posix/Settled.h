@@ -1,22 +1,45 @@
-// Whether a time that the file system keeps for an entry can still hide a change. File systems
-// keep times in steps (FAT's are two seconds, others the kernel's clock tick): an entry changed
-// within a step before it was read may change again and keep its times, so it is read again. A
-// program can set the modification time back, but not the change time.
+// The times by which an entry that was read is known to be unchanged since, and whether they can
+// tell at all. File systems keep times in steps (FAT's are two seconds, others the kernel's clock
+// tick): an entry changed within a step before it was read may change again and keep its times.
+// A program can set the modification time back (tar, cp -p and rsync -t do), but not the change
+// time; so both must have settled, for directories and files alike.
 #pragma once
 
+#include <sys/stat.h>
 #include <time.h>
+
+#include <chrono>
 
 namespace rtl::posix {
 
-constexpr time_t SettledAfterSeconds = 3;
+struct TEntryTimes {
+  timespec Modified{};
+  timespec Changed{};
 
-// Whether Time lies far enough before Now that a change after Now moves it on.
-inline bool TimeSettled(const timespec& Time, const timespec& Now) {
-  return Time.tv_sec < Now.tv_sec - SettledAfterSeconds;
-}
+  static TEntryTimes Of(const struct stat& Status) { return {Status.st_mtim, Status.st_ctim}; }
 
-inline bool SameTime(const timespec& A, const timespec& B) {
-  return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+  bool SameAs(const struct stat& Status) const {
+    return Same(Modified, Status.st_mtim) && Same(Changed, Status.st_ctim);
+  }
+
+  // Whether both lay more than After before Now, so that a change after Now moves one of them on.
+  bool SettledBy(const timespec& Now, std::chrono::nanoseconds After) const {
+    const auto at = [](const timespec& Time) {
+      return std::chrono::seconds(Time.tv_sec) + std::chrono::nanoseconds(Time.tv_nsec);
+    };
+    const std::chrono::nanoseconds limit = at(Now) - After;
+    return at(Modified) < limit && at(Changed) < limit;
+  }
+
+ private:
+  static bool Same(const timespec& A, const timespec& B) {
+    return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+  }
+};
+
+// The time now by the clock that file systems stamp by; nothing when the host will not tell.
+inline bool WallClockNow(timespec& Now) {
+  return clock_gettime(CLOCK_REALTIME, &Now) == 0;
 }
 
 }  // namespace rtl::posix

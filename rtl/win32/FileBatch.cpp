@@ -5,7 +5,7 @@ namespace rtl {
 // The host hands files over one call at a time, so every file is read the usual way.
 struct TFileBatch::TState {};
 
-TFileBatch::TFileBatch() = default;
+TFileBatch::TFileBatch(std::size_t) {}
 
 TFileBatch::~TFileBatch() = default;
 

@@ -1,4 +1,4 @@
-#include "rtl/SearchRec.h"
+#include "rtl/internal/Listing.h"
 
 #include <string_view>
 
@@ -94,7 +94,7 @@ static std::optional<win32::TDrivePath> ListingPattern(const std::string& Path) 
 
 // The whole entry comes with every listed name on this host, so the detail asked for makes no
 // difference here.
-int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail, TSinceLastListing) {
+int FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail) {
   // Only dropped, not closed: F may be a copy of a record whose listing is still in use.
   F.FindHandle.reset();
   F.FindData.reset();

@@ -8,7 +8,7 @@
 
 #include "FixtureTree.h"
 #include "rtl/Drives.h"
-#include "rtl/SearchRec.h"
+#include "rtl/internal/Listing.h"
 
 namespace {
 

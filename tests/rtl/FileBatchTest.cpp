@@ -1,5 +1,6 @@
 // Reading the small files of an open listing in one batch: which come back whole and byte for
 // byte, and that an entry changed after the listing is never followed, waited for or mistaken.
+#include "rtl/WalkOptions.h"
 #include "rtl/internal/FileBatch.h"
 
 #include <fcntl.h>
@@ -24,7 +25,7 @@
 #include "FixtureTree.h"
 #include "OneProcessor.h"
 #include "ThreadNiceLevels.h"
-#include "rtl/SearchRec.h"
+#include "rtl/internal/Listing.h"
 #include "rtl/linux/LaneThread.h"
 #include "rtl/linux/ProcessorShare.h"
 
@@ -104,7 +105,7 @@ class FileBatch : public ::testing::Test {
   void TearDown() override { rtl::FindClose(listing); }
 
   TFixtureTree tree;
-  Batch batch;
+  Batch batch{rtl::TWalkOptions().Rings};
   rtl::TSearchRec listing;
   std::vector<rtl::TSearchRec> entries;
 };
@@ -194,7 +195,7 @@ TEST_F(FileBatch, ReadsOnThreadsOfTheMakersPriorityAsManyAsItMayRunOn) {
       // The fixture's own batch has readers too.
       const std::map<int, int> before = testing_support::NiceLevelsOfThreads(Reader);
       {
-        Batch own;
+        Batch own{rtl::TWalkOptions().Rings};
         own.Fetch(entries);
         for (std::size_t i = 0; i < entries.size(); ++i) {
           const std::optional<std::string_view> whole = own.Whole(i);

@@ -30,7 +30,7 @@
 #include <thread>
 
 #include "FixtureTree.h"
-#include "rtl/SearchRec.h"
+#include "rtl/internal/Listing.h"
 
 namespace {
 

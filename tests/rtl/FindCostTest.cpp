@@ -18,9 +18,10 @@
 #include <vector>
 
 #include "FixtureTree.h"
+#include "WalkOptions.h"
 #include "rtl/Drives.h"
-#include "rtl/SearchRec.h"
-#include "rtl/posix/DirSnapshot.h"
+#include "rtl/internal/Listing.h"
+#include "rtl/internal/WalkContext.h"
 
 namespace {
 
@@ -71,11 +72,22 @@ using rtl::TSearchRec;
 using testing_support::TFixtureTree;
 using Names = std::vector<std::string>;
 
+// The calling thread's walk, with no threads listing ahead: every host call counted is the walk's
+// own.
+rtl::TWalkContext& Walk() {
+  thread_local rtl::TWalkContext walk = [] {
+    rtl::TWalkOptions options = testing_support::AllMechanisms();
+    options.Listers = 0;
+    return rtl::TWalkContext(options, {[] { return false; }, [] { return false; }});
+  }();
+  return walk;
+}
+
 Names List(const std::string& Pattern, int Attr, TFindDetail Detail,
            rtl::TSinceLastListing Since = rtl::TSinceLastListing::Unknown) {
   Names names;
   TSearchRec entry;
-  if (rtl::FindFirst(Pattern, Attr, entry, Detail, Since) != 0) return names;
+  if (Walk().FindFirst(Pattern, Attr, entry, Detail, Since) != 0) return names;
   do names.push_back(entry.Name);
   while (rtl::FindNext(entry) == 0);
   rtl::FindClose(entry);
@@ -127,6 +139,7 @@ class FindCost : public ::testing::Test {
     }
     // Only a directory that had not changed just before it was read is taken over unread.
     tree.SetOldTime("d");
+    testing_support::AwaitSettled();
     tree.MapDrive('T');
   }
 
@@ -134,7 +147,7 @@ class FindCost : public ::testing::Test {
   // directory, closed before its end, leaves nothing.
   static void EndKeptListing() {
     TSearchRec entry;
-    if (rtl::FindFirst("T:\\d\\dir0\\*", rtl::faAnyFile, entry) == 0) rtl::FindClose(entry);
+    if (Walk().FindFirst("T:\\d\\dir0\\*", rtl::faAnyFile, entry) == 0) rtl::FindClose(entry);
   }
 
   Names Subdirectories() const {
@@ -152,7 +165,7 @@ TEST_F(FindCost, ListingByNameAndKindLooksUpNoEntry) {
   EXPECT_EQ(EntryLookups.load(), 0);
   Names directories;
   TSearchRec entry;
-  ASSERT_EQ(rtl::FindFirst("T:\\d\\*", rtl::faDirectory, entry, TFindDetail::NameAndKind), 0);
+  ASSERT_EQ(Walk().FindFirst("T:\\d\\*", rtl::faDirectory, entry, TFindDetail::NameAndKind), 0);
   do
     if (entry.Attr & rtl::faDirectory) directories.push_back(entry.Name);
   while (rtl::FindNext(entry) == 0);
@@ -208,6 +221,7 @@ TEST_F(FindCost, SecondListingReadsAgainWhenTheDirectoryChangedMeanwhile) {
     SCOPED_TRACE(timeSetBack ? "time set back" : "time as the change left it");
     const std::string added = timeSetBack ? "added-then-time-set-back" : "added";
     tree.SetOldTime("d");
+    testing_support::AwaitSettled();
     List("T:\\d\\*.h", rtl::faAnyFile, TFindDetail::Full);
     tree.MkDirs("d/" + added);
     if (timeSetBack) tree.SetOldTime("d");
@@ -233,7 +247,7 @@ TEST_F(FindCost, ListingClosedEarlyIsNotTakenForTheWholeDirectory) {
   tree.MkDirs("big");
   MakeFiles(tree.HostPath("big"), 5000, "a-rather-long-name-so-that-one-read-is-not-enough-%05d");
   TSearchRec entry;
-  ASSERT_EQ(rtl::FindFirst("T:\\big\\*", rtl::faAnyFile, entry), 0);
+  ASSERT_EQ(Walk().FindFirst("T:\\big\\*", rtl::faAnyFile, entry), 0);
   rtl::FindClose(entry);
   EXPECT_EQ(List("T:\\big\\*", rtl::faDirectory, TFindDetail::NameAndKind).size(), 5002u);
 }
@@ -242,8 +256,9 @@ TEST_F(FindCost, ListingCutShortByAFailedReadIsNotTakenForTheWholeDirectory) {
   tree.MkDirs("big");
   MakeFiles(tree.HostPath("big"), 5000, "a-rather-long-name-so-that-one-read-is-not-enough-%05d");
   tree.SetOldTime("big");
+  testing_support::AwaitSettled();
   TSearchRec entry;
-  ASSERT_EQ(rtl::FindFirst("T:\\big\\*", rtl::faAnyFile, entry), 0);
+  ASSERT_EQ(Walk().FindFirst("T:\\big\\*", rtl::faAnyFile, entry), 0);
   // As a failing disk or a lost network file system does.
   FailNextDirectoryRead = true;
   std::size_t first = 1;
@@ -261,6 +276,7 @@ TEST_F(FindCost, AListingOfTheSameHostPathOnAnotherDriveIsReadThroughThatDrive) 
   tree.WriteFile("d" + tree.Root() + "/target/sub/on-D");
   tree.Symlink(tree.Root() + "/target", "d/lnk");
   tree.SetOldTime("target/sub");
+  testing_support::AwaitSettled();
   tree.MapDrive('D', "d");
   rtl::MapDrive('H', "/");
   std::string onH = "H:" + tree.Root() + "\\d\\lnk";
@@ -271,7 +287,7 @@ TEST_F(FindCost, AListingOfTheSameHostPathOnAnotherDriveIsReadThroughThatDrive) 
   EXPECT_EQ(List("D:\\lnk\\sub\\*", rtl::faDirectory, TFindDetail::NameAndKind), viaD);
 
   TSearchRec held;
-  EXPECT_EQ(rtl::FindFirst(onH + "\\*", rtl::faDirectory, held, TFindDetail::NameAndKind), 0);
+  EXPECT_EQ(Walk().FindFirst(onH + "\\*", rtl::faDirectory, held, TFindDetail::NameAndKind), 0);
   EXPECT_EQ(List("D:\\lnk\\sub\\*", rtl::faAnyFile, TFindDetail::Full), viaD);
   rtl::FindClose(held);
   rtl::UnmapDrive('H');
@@ -285,7 +301,7 @@ TEST_F(FindCost, DescriptorsHeldStayBoundedHoweverDeepTheWalk) {
   const std::size_t before = OpenDescriptors();
 
   TSearchRec matching;
-  ASSERT_EQ(rtl::FindFirst("T:\\d\\*", rtl::faAnyFile, matching), 0);
+  ASSERT_EQ(Walk().FindFirst("T:\\d\\*", rtl::faAnyFile, matching), 0);
   EXPECT_EQ(OpenDescriptors(), before + 1);
   rtl::FindClose(matching);
   EXPECT_EQ(OpenDescriptors(), before);
@@ -299,11 +315,11 @@ TEST_F(FindCost, DescriptorsHeldStayBoundedHoweverDeepTheWalk) {
   std::vector<TSearchRec> levels(41);
   std::string windows = "T:\\d";
   for (TSearchRec& level : levels) {
-    ASSERT_EQ(rtl::FindFirst(windows + "\\*", rtl::faDirectory, level, TFindDetail::NameAndKind),
+    ASSERT_EQ(Walk().FindFirst(windows + "\\*", rtl::faDirectory, level, TFindDetail::NameAndKind),
               0);
     windows += "\\n";
   }
-  EXPECT_EQ(OpenDescriptors(), before + rtl::posix::HeldLevels);
+  EXPECT_EQ(OpenDescriptors(), before + Walk().Options().HeldLevels);
   for (TSearchRec& level : levels) rtl::FindClose(level);
   EndKeptListing();
   EXPECT_EQ(OpenDescriptors(), before);
@@ -312,7 +328,7 @@ TEST_F(FindCost, DescriptorsHeldStayBoundedHoweverDeepTheWalk) {
 TEST_F(FindCost, ADirectoryBelowAnOpenWalkListingIsOpenedInTheDirectoryThatWasListed) {
   tree.MkDirs("d/dir0/inner");
   TSearchRec level;
-  ASSERT_EQ(rtl::FindFirst("T:\\d\\*", rtl::faDirectory, level, TFindDetail::NameAndKind), 0);
+  ASSERT_EQ(Walk().FindFirst("T:\\d\\*", rtl::faDirectory, level, TFindDetail::NameAndKind), 0);
   // A link below it leads where it would without the open listing: within the drive.
   EXPECT_EQ(List("T:\\d\\link0\\*", rtl::faDirectory, TFindDetail::NameAndKind),
             (Names{".", "..", "inner"}));

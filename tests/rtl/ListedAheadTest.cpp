@@ -28,10 +28,11 @@
 #include "FixtureTree.h"
 #include "Subdirectories.h"
 #include "ThreadNiceLevels.h"
-#include "rtl/internal/ListingReadAhead.h"
-#include "rtl/SearchRec.h"
+#include "WalkOptions.h"
+#include "rtl/internal/Listing.h"
 #include "rtl/internal/ThreadHost.h"
-#include "rtl/posix/ListedAhead.h"
+#include "rtl/internal/WalkContext.h"
+#include "rtl/posix/Listers.h"
 
 namespace {
 
@@ -73,11 +74,12 @@ int OpenDescriptors() {
 
 // As the engine's worker walks: each directory by its mask, then by "*" for its subdirectories,
 // entered in the listing's order; hidden ones are not entered.
-void Walk(const std::string& Directory, const TOnEnter& OnEnter, Lines& Seen) {
+void Walk(rtl::TWalkContext& Context, const std::string& Directory, const TOnEnter& OnEnter,
+          Lines& Seen) {
   Seen.push_back("enter " + Directory);
   OnEnter(Directory);
   rtl::TSearchRec entry;
-  if (rtl::FindFirst(Directory + "\\*", rtl::faAnyFile, entry) == 0) {
+  if (Context.FindFirst(Directory + "\\*", rtl::faAnyFile, entry) == 0) {
     // A directory's size changes with its entries on some file systems: what a change made
     // during the walk does to a listing already read depends on when it was read.
     do {
@@ -87,17 +89,31 @@ void Walk(const std::string& Directory, const TOnEnter& OnEnter, Lines& Seen) {
     } while (rtl::FindNext(entry) == 0);
     rtl::FindClose(entry);
   }
-  testing_support::ForEachSubdirectory(
-      Directory, [&](const std::string& Subdirectory) { Walk(Subdirectory, OnEnter, Seen); });
+  testing_support::ForEachSubdirectory(Context, Directory, [&](const std::string& Subdirectory) {
+    Walk(Context, Subdirectory, OnEnter, Seen);
+  });
 }
+
+// A walk of its own with that many listers beside it, made on the calling thread.
+struct TListedWalk {
+  explicit TListedWalk(std::size_t Listers)
+      : Context(
+            [Listers] {
+              rtl::TWalkOptions options = testing_support::AllMechanisms();
+              options.Listers = Listers;
+              return options;
+            }(),
+            {[] { return false; }, [] { return false; }}) {}
+  rtl::TWalkContext Context;
+};
 
 // Walks from Directory on a thread of its own, with that many listers beside it.
 Lines WalkOnItsOwnThread(std::size_t Listers, const std::string& Directory,
                          const TOnEnter& OnEnter) {
   Lines seen;
   std::thread walker([&] {
-    rtl::TListingReadAhead ahead(Listers);
-    Walk(Directory, OnEnter, seen);
+    TListedWalk walk(Listers);
+    Walk(walk.Context, Directory, OnEnter, seen);
   });
   walker.join();
   return seen;
@@ -128,6 +144,7 @@ class ListedAhead : public ::testing::Test {
     directories.push_back("");
     // Listings are taken over only from directories that have settled.
     for (const std::string& dir : directories) tree.SetOldTime(dir);
+    testing_support::AwaitSettled();
     tree.MapDrive('T');
   }
 
@@ -244,21 +261,22 @@ TEST(ListedAheadDeep, ListingAheadGoesOnPastABranchTooDeepForTheWalk) {
   for (int i = 0; i < 40; ++i) tree.WriteFile("b/s" + std::to_string(i) + "/f.h", "x");
   for (int i = 0; i < 40; ++i) tree.SetOldTime("b/s" + std::to_string(i));
   tree.SetOldTime("b");
+  testing_support::AwaitSettled();
   tree.MapDrive('T');
 
   int listedBeforeB = -1;
   bool waited = false;
   bool listedB = false;
   std::thread walker([&] {
-    rtl::TListingReadAhead ahead(2);
+    TListedWalk walk(2);
     Lines seen;
     Walk(
-        "T:\\a", [](const std::string&) {}, seen);
+        walk.Context, "T:\\a", [](const std::string&) {}, seen);
     // Not a measure of anything: time for the listers to go as far down the chain as they may.
     std::this_thread::sleep_for(100ms);
     listedBeforeB = ReadsOnListers;
     Walk(
-        "T:\\b",
+        walk.Context, "T:\\b",
         [&](const std::string& directory) {
           // The listers get to b's subdirectories, unless they have stopped.
           if (directory.starts_with("T:\\b\\") && !waited) {
@@ -300,6 +318,7 @@ TEST(ListedAheadWide, DescriptorsStayBoundedHoweverManyAreListedAhead) {
   for (int i = 0; i < wide; ++i)
     ASSERT_EQ(utimensat(AT_FDCWD, tree.HostPath("w/s" + std::to_string(i)).c_str(), old, 0), 0);
   ASSERT_EQ(utimensat(AT_FDCWD, tree.HostPath("w").c_str(), old, 0), 0);
+  testing_support::AwaitSettled();
   tree.MapDrive('T');
   const int before = OpenDescriptors();
   int held = -1;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FixtureTree.h"
-#include "rtl/SearchRec.h"
+#include "rtl/internal/Listing.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "AwaitCount.h"
 #include "FixtureTree.h"
 #include "Subdirectories.h"
-#include "rtl/internal/ListingReadAhead.h"
-#include "rtl/internal/ScannedAhead.h"
-#include "rtl/SearchRec.h"
+#include "WalkOptions.h"
+#include "rtl/internal/Listing.h"
+#include "rtl/internal/WalkContext.h"
 
 namespace {
 
@@ -34,29 +34,25 @@ const std::string Big = std::string(70 << 10, 'x') + Needle;
 std::atomic<int> FilesScanned{0};
 std::atomic<int> PauseAsked{0};
 
-rtl::TFileScan ScanForNeedle(bool Paused = false) {
-  return {"*.txt", static_cast<int64_t>(Needle.size()),
-          [](std::string_view Bytes) {
+rtl::TFileScan ScanForNeedle() {
+  return {"*.txt", static_cast<int64_t>(Needle.size()), [](std::string_view Bytes) {
             ++FilesScanned;
             return Bytes.find(Needle) != std::string_view::npos;
-          },
-          [Paused] {
-            ++PauseAsked;
-            return Paused;
           }};
 }
 
 // As the engine's worker walks a content search: each directory's files by the mask, then its
 // subdirectories. Each file is told as what the read-ahead found in it, with the size that the
 // record then carries, or as read by the walk.
-void Walk(const std::string& Directory, const TOnEnter& OnEnter, Lines& Seen) {
+void Walk(rtl::TWalkContext& Context, const std::string& Directory, const TOnEnter& OnEnter,
+          Lines& Seen) {
   OnEnter(Directory);
   rtl::TSearchRec entry;
-  if (rtl::FindFirst(Directory + "\\*.txt", rtl::faAnyFile, entry, rtl::TFindDetail::WhenOpened) ==
-      0) {
+  if (Context.FindFirst(Directory + "\\*.txt", rtl::faAnyFile, entry,
+                        rtl::TFindDetail::WhenOpened) == 0) {
     do {
-      const bool scanned = rtl::WasScannedAhead(entry);
-      const std::optional<bool> holds = rtl::TakeScannedAhead(entry);
+      const bool scanned = Context.WasScannedAhead(entry);
+      const std::optional<bool> holds = Context.TakeScannedAhead(entry);
       EXPECT_TRUE(scanned || !holds) << entry.Name;
       Seen.push_back(Directory + "\\" + entry.Name +
                      (holds ? (*holds ? " holds " : " lacks ") + std::to_string(entry.Size)
@@ -64,8 +60,9 @@ void Walk(const std::string& Directory, const TOnEnter& OnEnter, Lines& Seen) {
     } while (rtl::FindNext(entry) == 0);
     rtl::FindClose(entry);
   }
-  testing_support::ForEachSubdirectory(
-      Directory, [&](const std::string& Subdirectory) { Walk(Subdirectory, OnEnter, Seen); });
+  testing_support::ForEachSubdirectory(Context, Directory, [&](const std::string& Subdirectory) {
+    Walk(Context, Subdirectory, OnEnter, Seen);
+  });
 }
 
 bool Has(const Lines& Seen, const std::string& Line) {
@@ -73,7 +70,7 @@ bool Has(const Lines& Seen, const std::string& Line) {
 }
 
 // Files are searched ahead only once their change time has settled, which no program can set
-// back: each test makes its tree and waits that long.
+// back: each test makes its tree and waits that long, a moment for these walks.
 class ScannedAhead : public ::testing::Test {
  protected:
   static constexpr int Directories = 12;
@@ -100,13 +97,7 @@ class ScannedAhead : public ::testing::Test {
     tree.WriteFile("changing/fresh/old.txt", Hit);
     for (const std::string& dir : directories) tree.SetOldTime(dir);
     tree.MapDrive('T');
-    const auto now = [] {
-      timespec clock{};
-      clock_gettime(CLOCK_REALTIME, &clock);
-      return clock.tv_sec;
-    };
-    const time_t settled = now() + 4;
-    while (now() <= settled) std::this_thread::sleep_for(50ms);
+    testing_support::AwaitSettled();
   }
 
   // In place, with its modification time set back, as a copying tool leaves a file: only its
@@ -123,8 +114,16 @@ class ScannedAhead : public ::testing::Test {
     PauseAsked = 0;
     Lines seen;
     std::thread walker([&] {
-      rtl::TListingReadAhead ahead(Listers, ScanForNeedle(Paused));
-      Walk("T:", OnEnter, seen);
+      rtl::TWalkOptions options = testing_support::AllMechanisms();
+      options.Listers = Listers;
+      rtl::TWalkContext walk(options,
+                             {[] { return false; },
+                              [Paused] {
+                                ++PauseAsked;
+                                return Paused;
+                              }},
+                             ScanForNeedle());
+      Walk(walk, "T:", OnEnter, seen);
     });
     walker.join();
     return seen;

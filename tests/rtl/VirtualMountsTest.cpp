@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "FixtureTree.h"
-#include "rtl/SearchRec.h"
+#include "rtl/internal/Listing.h"
 #include "rtl/linux/VirtualMounts.h"
 
 namespace {

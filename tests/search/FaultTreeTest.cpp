@@ -33,7 +33,7 @@
 #include "SearchFixture.h"
 #include "SearchRecorder.h"
 #include "rtl/MainThread.h"
-#include "rtl/SearchRec.h"
+#include "rtl/internal/Listing.h"
 #include "search/ContentScan.h"
 #include "search/KvnFind.h"
 

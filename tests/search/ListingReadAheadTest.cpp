@@ -14,8 +14,8 @@
 #include "OneProcessor.h"
 #include "SearchFixture.h"
 #include "ThreadNiceLevels.h"
-#include "rtl/posix/ListedAhead.h"
 #include "rtl/linux/ProcessorShare.h"
+#include "rtl/posix/Listers.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ class ListingReadAhead : public testing_support::TSearchFixture {
 };
 
 TEST_F(ListingReadAhead, TheWorkerListsBesideThreadsOfItsOwnAndSeesWhatItSeesAlone) {
-  if (rtl::posix::ListersFor(rtl::posix::ProcessorsToUse()) == 0)
+  if (rtl::posix::ListersFor(rtl::TWalkOptions().Listers) == 0)
     GTEST_SKIP() << "too few processors: the worker lists alone";
   std::size_t listers = 0;
   recorder.OnEvent = [&](const std::string& event) {
@@ -52,7 +52,7 @@ TEST_F(ListingReadAhead, TheWorkerListsBesideThreadsOfItsOwnAndSeesWhatItSeesAlo
       listers = testing_support::NiceLevelsOfThreads(rtl::posix::ListerThreadName).size();
   };
   const std::vector<std::string> ahead = SearchWhole();
-  EXPECT_EQ(listers, rtl::posix::ListersFor(rtl::posix::ProcessorsToUse()));
+  EXPECT_EQ(listers, rtl::posix::ListersFor(rtl::TWalkOptions().Listers));
   EXPECT_TRUE(testing_support::NiceLevelsOfThreads(rtl::posix::ListerThreadName).empty())
       << "they end with the search";
 
@@ -133,7 +133,7 @@ class FilesScannedAhead : public testing_support::TSearchFixture {
 };
 
 TEST_F(FilesScannedAhead, FilesThatTheHandlersChangeAfterTheyWereSearchedAheadAreSearchedAgain) {
-  if (rtl::posix::ListersFor(rtl::posix::ProcessorsToUse()) == 0)
+  if (rtl::posix::ListersFor(rtl::TWalkOptions().Listers) == 0)
     GTEST_SKIP() << "too few processors: the worker lists alone";
   // Besides the two that hold the text from the start: one made to hold it when the walk enters
   // its directory, and those that the report of the first one in their directory makes hold it.

@@ -27,16 +27,17 @@
 #include "SearchRecorder.h"
 #include "ThreadNiceLevels.h"
 #include "rtl/Drives.h"
+#include "rtl/MainThread.h"
+#include "rtl/Thread.h"
 #include "rtl/internal/FileBatch.h"
 #include "rtl/internal/FileReader.h"
-#include "rtl/MainThread.h"
-#include "rtl/SearchRec.h"
+#include "rtl/internal/Listing.h"
 #include "rtl/internal/SharedWork.h"
-#include "rtl/Thread.h"
 #include "rtl/linux/LaneThread.h"
-#include "rtl/posix/ListedAhead.h"
 #include "rtl/linux/ProcessorShare.h"
+#include "rtl/posix/Listers.h"
 #include "search/ContentScan.h"
+#include "search/ContentSource.h"
 #include "search/FileContent.h"
 #include "search/KvnFind.h"
 
@@ -445,7 +446,7 @@ TEST_F(ContentSearch, APriorityChangedDuringTheSearchHoldsForEveryThreadThatRead
   ASSERT_TRUE(recorder.RunToEnd());
   ASSERT_GE(entered, 3);
   ASSERT_FALSE(readers.empty()) << "the worker reads beside threads of its own";
-  EXPECT_EQ(listers.size(), rtl::posix::ListersFor(rtl::posix::ProcessorsToUse()));
+  EXPECT_EQ(listers.size(), rtl::posix::ListersFor(rtl::TWalkOptions().Listers));
   for (const auto& [thread, level] : readers) EXPECT_EQ(level, 10) << "reader " << thread;
   for (const auto& [thread, level] : listers) EXPECT_EQ(level, 10) << "lister " << thread;
 }
@@ -462,7 +463,12 @@ class FileHoldsText : public ::testing::Test {
     rtl::TFileReader file;
     EXPECT_TRUE(file.Open("T:\\file"));
     return search::FileHoldsText(file, size, search::TTextScanner(text, true), buffer,
-                                 {stopped, Never});
+                                 {stopped, Never}, Reading(size));
+  }
+
+  // As the engine reads a file of that size, every mechanism on.
+  static search::TReading Reading(int64_t Size) {
+    return search::TContentSource::ReadingOf(Size, rtl::TWalkOptions());
   }
 
   static bool Never() { return false; }
@@ -535,7 +541,7 @@ TEST_F(FileHoldsText, AStopIsHeededBeforeEveryPartOfALargeFile) {
     rtl::TFileReader file;
     EXPECT_TRUE(file.Open("T:\\large"));
     return search::FileHoldsText(file, 10 * MiB, search::TTextScanner("late-text", true), buffer,
-                                 {stopped, Never});
+                                 {stopped, Never}, Reading(10 * MiB));
   };
   for (int stopAt = 1; stopAt <= 3; ++stopAt) {
     SCOPED_TRACE("stop at check " + std::to_string(stopAt));
@@ -563,7 +569,7 @@ class SharedLargeFile : public FileHoldsText {
     rtl::TFileReader file;
     EXPECT_TRUE(file.Open("T:\\shared"));
     return search::FileHoldsText(file, Size, search::TTextScanner("late-text", true), buffer,
-                                 control);
+                                 control, Reading(Size));
   }
 
   void SetUp() override {
@@ -609,7 +615,8 @@ TEST_F(SharedLargeFile, HelpersTakeWindowsUntilTheSearchIsPausedOrStopped) {
   EXPECT_EQ(checks, Windows + 1);
   // Stopped before its first window, the worker ends the helpers' scans too.
   std::atomic<int> helperChecks{0};
-  EXPECT_FALSE(Holds(Size - 9, {[] { return true; }, [&] {
+  EXPECT_FALSE(Holds(Size - 9, {[] { return true; },
+                                [&] {
                                   ++helperChecks;
                                   return false;
                                 }}));

@@ -5,16 +5,16 @@
 #include <functional>
 #include <string>
 
-#include "rtl/SearchRec.h"
+#include "rtl/internal/WalkContext.h"
 
 namespace testing_support {
 
 // Calls Enter with the path of each subdirectory of Directory (in the Windows form), in the order
-// of a listing for subdirectories by names and kinds, "." and ".." left out.
-inline void ForEachSubdirectory(const std::string& Directory,
+// of a listing for subdirectories by names and kinds through Walk, "." and ".." left out.
+inline void ForEachSubdirectory(rtl::TWalkContext& Walk, const std::string& Directory,
                                 const std::function<void(const std::string& Path)>& Enter) {
   rtl::TSearchRec entry;
-  if (rtl::FindFirst(Directory + "\\*", rtl::faDirectory, entry, rtl::TFindDetail::NameAndKind) !=
+  if (Walk.FindFirst(Directory + "\\*", rtl::faDirectory, entry, rtl::TFindDetail::NameAndKind) !=
       0)
     return;
   do {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FixtureTree.h"
-#include "rtl/SearchRec.h"
+#include "rtl/internal/Listing.h"
 #include "rtl/win32/Windows.h"
 
 #include <winioctl.h>

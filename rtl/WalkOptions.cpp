@@ -1,0 +1,29 @@
+#include "rtl/WalkOptions.h"
+
+#include "rtl/internal/Tuning.h"
+
+namespace rtl {
+
+TWalkOptions::TWalkOptions()
+    : Listers(tuning::MostListers),
+      FilesSearchedAhead(true),
+      SecondListingReused(true),
+      HeldLevels(tuning::HeldLevels),
+      Rings(tuning::MostRings),
+      Mapping(true),
+      ScannerHelpers(tuning::MostScannerHelpers),
+      SettledAfter(tuning::SettledAfter) {}
+
+TWalkOptions TWalkOptions::Simple() {
+  TWalkOptions options;
+  options.Listers = 0;
+  options.FilesSearchedAhead = false;
+  options.SecondListingReused = false;
+  options.HeldLevels = 0;
+  options.Rings = 0;
+  options.Mapping = false;
+  options.ScannerHelpers = 0;
+  return options;
+}
+
+}  // namespace rtl

@@ -1,0 +1,59 @@
+// The POSIX host's side of a walk context: its listers, the listing kept for a directory's second
+// listing, and the listings held open for the directories below them. Used on the walking thread
+// only, by the context's listings.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "rtl/internal/WalkContext.h"
+#include "rtl/posix/DirSnapshot.h"
+#include "rtl/posix/DrivePath.h"
+
+namespace rtl::posix {
+class TListers;
+}  // namespace rtl::posix
+
+namespace rtl {
+
+struct TWalkContext::TState {
+  TState(const TWalkOptions& Options, TWalkControl Control, std::optional<TFileScan> Scan);
+  ~TState();
+
+  // The listing of Directory: the one kept, when it is of Directory and unchanged (looked at
+  // unless Since says nothing changed), else one read ahead, else one read now; nothing with
+  // Error set when it cannot be read.
+  std::unique_ptr<posix::TDirSnapshot> Take(const posix::TDrivePath& Directory,
+                                            TSinceLastListing Since, int& Error);
+  // A listing that its walk is done with: kept for the next listing when whole, else let go.
+  void Done(std::unique_ptr<posix::TDirSnapshot> Snapshot);
+
+  // For a listing that stays open while the walk lists the directories below it: they are then
+  // opened relative to it, by name. Only the first Options.HeldLevels keep their descriptor.
+  void Hold(posix::TDirSnapshot& Snapshot);
+  void Unhold(posix::TDirSnapshot& Snapshot);
+
+  // Has the directories below Snapshot, read whole, that a listing by Mask excluding Exclude
+  // yields, listed ahead, unless they are already.
+  void ListAheadBelow(posix::TDirSnapshot& Snapshot, std::string_view Mask, int Exclude);
+  // The walk is done with Directory and all below it.
+  void PassedBelow(const posix::TDrivePath& Directory);
+
+  TWalkOptions Options;
+  const TWalkControl Control;
+  std::unique_ptr<posix::TListers> Listers;
+
+ private:
+  std::unique_ptr<posix::TDirSnapshot> Open(const posix::TDrivePath& Directory, int& Error);
+  // A descriptor (or -1 with errno) when a listing of the parent is held; else nothing.
+  std::optional<int> OpenBelowHeld(const posix::TDrivePath& Directory);
+  void Let(std::unique_ptr<posix::TDirSnapshot> Snapshot);
+  void CloseDescriptor(int Descriptor);
+
+  std::unique_ptr<posix::TDirSnapshot> FKept;
+  std::vector<posix::TDirSnapshot*> FHeld;
+};
+
+}  // namespace rtl

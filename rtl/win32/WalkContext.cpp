@@ -1,0 +1,39 @@
+#include "rtl/internal/WalkContext.h"
+
+namespace rtl {
+
+// The walk lists every directory itself, and nothing is read ahead.
+struct TWalkContext::TState {
+  TWalkOptions Options;
+};
+
+TWalkContext::TWalkContext(const TWalkOptions& Options, TWalkControl, std::optional<TFileScan>)
+    : FState(std::make_unique<TState>()) {
+  FState->Options = Options;
+  FState->Options.Listers = 0;
+  FState->Options.FilesSearchedAhead = false;
+  FState->Options.SecondListingReused = false;
+  FState->Options.HeldLevels = 0;
+  FState->Options.Rings = 0;
+}
+
+TWalkContext::~TWalkContext() = default;
+
+const TWalkOptions& TWalkContext::Options() const {
+  return FState->Options;
+}
+
+int TWalkContext::FindFirst(const std::string& Path, int Attr, TSearchRec& F, TFindDetail Detail,
+                            TSinceLastListing) {
+  return rtl::FindFirst(Path, Attr, F, Detail);
+}
+
+std::optional<bool> TWalkContext::TakeScannedAhead(TSearchRec&) const {
+  return std::nullopt;
+}
+
+bool TWalkContext::WasScannedAhead(const TSearchRec&) const {
+  return false;
+}
+
+}  // namespace rtl
