@@ -15,6 +15,9 @@ constexpr int faVolumeID = 0x08;
 constexpr int faDirectory = 0x10;
 constexpr int faArchive = 0x20;
 constexpr int faAnyFile = 0x3F;
+// A junction or a symbolic link, on a host whose listing reports it: a link to a directory is
+// listed as a directory and may lead back up the tree.
+constexpr int faReparsePoint = 0x400;
 
 struct TFindData;    // The host's raw entry data; it keeps the full 64-bit size.
 class TFindListing;  // The host's open listing.

@@ -125,7 +125,9 @@ void TFindThread::TSearch::SearchDirectory(const std::string& directory) {
                       since) != 0)
     return;
   do {
-    if ((entry.Attr & rtl::faDirectory) != 0 && entry.Name != "." && entry.Name != "..")
+    // A link is not followed, as it may lead back up the tree and the walk would never end.
+    if ((entry.Attr & (rtl::faDirectory | rtl::faReparsePoint)) == rtl::faDirectory &&
+        entry.Name != "." && entry.Name != "..")
       SearchDirectory(directory + "\\" + entry.Name);
   } while (!FThread.CheckTerminated() && rtl::FindNext(entry) == 0);
   rtl::FindClose(entry);
