@@ -1,20 +1,46 @@
 #include "rtl/internal/WordWait.h"
 
+#include <cstdint>
+
 #include "rtl/win32/Windows.h"
 
 namespace rtl {
 
-// The system compares the word with Seen itself before it sleeps, and a wake that comes in
-// between is not lost.
+namespace {
+
+// WaitOnAddress would serve, but it needs Windows 8. A word's waiters sleep instead on the
+// condition variable of a bucket that the word's address picks; words that share a bucket only
+// wake each other now and then, which callers allow for.
+struct TBucket {
+  SRWLOCK Lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE Changed = CONDITION_VARIABLE_INIT;
+};
+
+TBucket& BucketOf(const void* Word) {
+  static TBucket buckets[64];
+  const auto address = reinterpret_cast<std::uintptr_t>(Word);
+  return buckets[(address >> 4) % (sizeof buckets / sizeof buckets[0])];
+}
+
+}  // namespace
+
+// The word is tested under the bucket's lock, and a waker takes that lock after changing the
+// word: so a waiter either sees the change or is asleep before the wake comes.
 template <class T>
 void WaitOnWord(const std::atomic<T>& Word, T Seen) {
-  static_assert(sizeof(std::atomic<T>) == sizeof(T) && std::atomic<T>::is_always_lock_free);
-  WaitOnAddress(const_cast<std::atomic<T>*>(&Word), &Seen, sizeof(T), INFINITE);
+  TBucket& bucket = BucketOf(&Word);
+  AcquireSRWLockExclusive(&bucket.Lock);
+  if (Word.load(std::memory_order_acquire) == Seen)
+    SleepConditionVariableSRW(&bucket.Changed, &bucket.Lock, INFINITE, 0);
+  ReleaseSRWLockExclusive(&bucket.Lock);
 }
 
 template <class T>
 void WakeWaiters(std::atomic<T>& Word) {
-  WakeByAddressAll(&Word);
+  TBucket& bucket = BucketOf(&Word);
+  AcquireSRWLockExclusive(&bucket.Lock);
+  ReleaseSRWLockExclusive(&bucket.Lock);
+  WakeAllConditionVariable(&bucket.Changed);
 }
 
 template void WaitOnWord(const std::atomic<bool>&, bool);
