@@ -1,6 +1,7 @@
 // The finder window as the user sees it: its caption, fixed size and place, every caption fitting
-// its box in the face actually used (and in the stand-in face), the names that assistive
-// technology reads, and the order in which Tab visits the controls.
+// its box in the face actually used (and in the stand-in face) and drawn at the screen's pixel
+// density, the names that assistive technology reads, and the order in which Tab visits the
+// controls. Run at a scale factor of 1 and of 2 (a screen of high density).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -91,6 +94,34 @@ TEST_F(FindFormLook, EveryCaptionFitsItsBoxInTheFaceUsed) {
 
 TEST_F(FindFormLook, EveryCaptionFitsItsBoxInTheStandInFace) {
   ExpectEveryCaptionFits(vcl::StandInFont(FindFormLayout.FontHeight));
+}
+
+// The rows of device pixels that hold a dark pixel, from the first to the last.
+int InkHeight(const QImage& Image) {
+  int first = -1;
+  int last = -1;
+  for (int y = 0; y < Image.height(); ++y)
+    for (int x = 0; x < Image.width(); ++x)
+      if (qGray(Image.pixel(x, y)) < 96) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// A face that cannot scale draws its glyphs at their own size, however dense the screen: the
+// window would double around text that stays small and falls apart.
+TEST_F(FindFormLook, EveryLabelIsDrawnAtTheScreensPixelDensity) {
+  const qreal ratio = vcl::WidgetOf(*form)->devicePixelRatioF();
+  for (const vcl::TControlRow<TFindForm>& row : FindFormLayout.Controls) {
+    auto* label = qobject_cast<QLabel*>(vcl::WidgetOf(ControlOf(row)));
+    if (label == nullptr || label->text().isEmpty()) continue;
+    const QImage drawn = label->grab().toImage();
+    const int expected =
+        qRound(label->fontMetrics().tightBoundingRect(label->text()).height() * ratio);
+    EXPECT_NEAR(InkHeight(drawn), expected, ratio + 1) << row.Description.Name << " at " << ratio;
+  }
 }
 
 TEST_F(FindFormLook, EveryControlHasTheNameAUserWouldCallItBy) {

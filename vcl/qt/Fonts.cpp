@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 #include "vcl/qt/Text.h"
 
@@ -17,9 +18,14 @@ void LoadPlatformFonts() {
   }
 }
 
+// A face of bitmaps only, as the platform's is, has glyphs of a few pixel sizes: on a screen of
+// more device pixels to the pixel, Qt draws them at their own size with the spacing scaled, and
+// the text falls apart while the window grows around it. A face of outlines scales with it.
 QFont ResolveFont(const TFont& Font) {
   const QString family = ToQString(Font.Name);
-  if (!QFontDatabase::hasFamily(family)) return StandInFont(Font.Height);
+  const bool dense = qGuiApp != nullptr && qGuiApp->devicePixelRatio() > 1;
+  if (!QFontDatabase::hasFamily(family) || (dense && !QFontDatabase::isScalable(family)))
+    return StandInFont(Font.Height);
   QFont font(family);
   font.setPixelSize(Font.Height);
   return font;

@@ -11,7 +11,8 @@ namespace vcl {
 
 void LoadPlatformFonts();
 
-// The face that draws Font: Font itself when it is installed, else the stand-in.
+// The face that draws Font: Font itself when it is installed and scales to the screen's pixel
+// density, else the stand-in.
 QFont ResolveFont(const TFont& Font);
 
 QFont StandInFont(int Height);
