@@ -14,6 +14,7 @@
 #include "SearchRecorder.h"
 #include "rtl/SearchRec.h"
 #include "rtl/StringList.h"
+#include "rtl/internal/Listing.h"
 #include "rtl/win32/Windows.h"
 #include "search/KvnFind.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "rtl/WordWait.h"
+#include "rtl/internal/WordWait.h"
 
 namespace {
 
