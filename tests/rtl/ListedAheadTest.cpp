@@ -38,6 +38,7 @@ namespace {
 
 std::atomic<int> ReadsOnListers{0};
 std::atomic<int> ReadsElsewhere{0};
+std::atomic<int> ClosesOnListers{0};
 std::atomic<bool> SlowClosesOnListers{false};
 
 bool OnALister() {
@@ -52,7 +53,10 @@ bool OnALister() {
 // C library's), not straight to the kernel.
 extern "C" int close(int Descriptor) {
   static const auto next = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"));
-  if (SlowClosesOnListers && OnALister()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (OnALister()) {
+    ++ClosesOnListers;
+    if (SlowClosesOnListers) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   return next(Descriptor);
 }
 
@@ -94,13 +98,16 @@ void Walk(rtl::TWalkContext& Context, const std::string& Directory, const TOnEnt
   });
 }
 
-// A walk of its own with that many listers beside it, made on the calling thread.
+// A walk of its own with that many listers beside it, made on the calling thread, which takes
+// what they read where its times had settled by SettledAfter.
 struct TListedWalk {
-  explicit TListedWalk(std::size_t Listers)
+  explicit TListedWalk(std::size_t Listers,
+                       std::chrono::milliseconds SettledAfter = testing_support::TestSettledAfter)
       : Context(
-            [Listers] {
-              rtl::TWalkOptions options = testing_support::AllMechanisms();
+            [=] {
+              rtl::TWalkOptions options;
               options.Listers = Listers;
+              options.SettledAfter = SettledAfter;
               return options;
             }(),
             {[] { return false; }, [] { return false; }}) {}
@@ -108,11 +115,12 @@ struct TListedWalk {
 };
 
 // Walks from Directory on a thread of its own, with that many listers beside it.
-Lines WalkOnItsOwnThread(std::size_t Listers, const std::string& Directory,
-                         const TOnEnter& OnEnter) {
+Lines WalkOnItsOwnThread(
+    std::size_t Listers, const std::string& Directory, const TOnEnter& OnEnter,
+    std::chrono::milliseconds SettledAfter = testing_support::TestSettledAfter) {
   Lines seen;
   std::thread walker([&] {
-    TListedWalk walk(Listers);
+    TListedWalk walk(Listers, SettledAfter);
     Walk(walk.Context, Directory, OnEnter, seen);
   });
   walker.join();
@@ -185,6 +193,32 @@ TEST_F(ListedAhead, TheWalkSeesWhatItListsItselfInTheSameOrderAndReadsEachDirect
         << "the listers end with the read-ahead";
     EXPECT_EQ(OpenDescriptors(), descriptors);
   }
+}
+
+// Copying and unpacking tools set a directory's modification time back after they filled it; its
+// change time, which nobody can set back, tells that it changed. Until that has settled, a change
+// within the host's step of times could leave both as they were read.
+TEST_F(ListedAhead, ADirectoryWhoseTimeWasSetBackIsListedByTheWalkUntilItsChangeTimeSettles) {
+  ReadsElsewhere = 0;
+  const Lines alone = WalkOnItsOwnThread(
+      0, "T:", [](const std::string&) {}, std::chrono::seconds(3));
+  const int readsAlone = ReadsElsewhere;
+  ReadsElsewhere = 0;
+  ClosesOnListers = 0;
+  bool openedAhead = false;
+  bool waited = false;
+  const Lines seen = WalkOnItsOwnThread(
+      3, "T:",
+      [&](const std::string& directory) {
+        // The listers open the top directories ahead, and let them go.
+        if (!waited && directory != "T:")
+          openedAhead = testing_support::AwaitCountAbove(ClosesOnListers, 2);
+        waited = waited || directory != "T:";
+      },
+      std::chrono::seconds(3));
+  EXPECT_EQ(seen, alone);
+  EXPECT_TRUE(openedAhead) << "the listers went ahead of the walk";
+  EXPECT_EQ(ReadsElsewhere, readsAlone) << "the walk read every directory itself";
 }
 
 TEST_F(ListedAhead, ADirectoryChangedAfterItWasListedAheadIsListedAgain) {

@@ -26,9 +26,9 @@ using testing_support::TFixtureTree;
 using testing_support::TSearchRecorder;
 using Lines = std::vector<std::string>;
 
-class Control : public testing_support::TSearchFixture {
+class ControlFixture : public testing_support::TSearchFixture {
  protected:
-  Control() : TSearchFixture("*.txt") {
+  explicit ControlFixture(const rtl::TWalkOptions& Options) : TSearchFixture("*.txt", Options) {
     for (int d = 0; d < 20; ++d)
       for (int f = 0; f < 5; ++f)
         tree.WriteFile("d" + std::to_string(d) + "/f" + std::to_string(f) + ".txt");
@@ -42,7 +42,13 @@ class Control : public testing_support::TSearchFixture {
   }
 };
 
-TEST_F(Control, StopFromAHandlerEndsTheSearchWithoutAnotherEvent) {
+class Control : public ::testing::WithParamInterface<testing_support::TWalkKind>,
+                public ControlFixture {
+ protected:
+  Control() : ControlFixture(GetParam().Options) {}
+};
+
+TEST_P(Control, StopFromAHandlerEndsTheSearchWithoutAnotherEvent) {
   const Lines complete = FullRun();
   ASSERT_EQ(complete.size(), 1u + 20u + 100u + 1u);
 
@@ -68,7 +74,11 @@ void PrintTo(const TPendingCall& Call, std::ostream* Out) {
   *Out << Call.What;
 }
 
-class StopWithACallPending : public Control, public ::testing::WithParamInterface<TPendingCall> {};
+class StopWithACallPending : public ControlFixture,
+                             public ::testing::WithParamInterface<TPendingCall> {
+ protected:
+  StopWithACallPending() : ControlFixture(rtl::TWalkOptions()) {}
+};
 
 TEST_P(StopWithACallPending, SuppressesTheDeliveryAlreadyRequested) {
   std::atomic<bool> pending{false};
@@ -96,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StopWithACallPending,
                                            TPendingCall{"Completed", 121}),
                          [](const auto& Info) { return std::string(Info.param.What); });
 
-TEST_F(Control, StartAfterStopRunsAFreshSearchWithNoLineOfTheOldOne) {
+TEST_P(Control, StartAfterStopRunsAFreshSearchWithNoLineOfTheOldOne) {
   const Lines complete = FullRun();
   recorder.Events.clear();
   recorder.OnEvent = [&](const std::string& event) {
@@ -110,7 +120,7 @@ TEST_F(Control, StartAfterStopRunsAFreshSearchWithNoLineOfTheOldOne) {
   EXPECT_EQ(FullRun(), complete);
 }
 
-TEST_F(Control, StartDuringARunningSearchWaitsForTheEarlierWorker) {
+TEST_P(Control, StartDuringARunningSearchWaitsForTheEarlierWorker) {
   const Lines complete = FullRun();
   StartSearch();
   ASSERT_TRUE(recorder.RunUntil([&] { return recorder.Found().size() >= 2; }));
@@ -132,7 +142,7 @@ class TOneCall : public rtl::TThread {
   std::function<void()> FCall;
 };
 
-TEST_F(Control, StartFromAnotherThreadsCallServedWhileStartWaitsLeavesOneSearch) {
+TEST_P(Control, StartFromAnotherThreadsCallServedWhileStartWaitsLeavesOneSearch) {
   const Lines complete = FullRun();
   bool starting = false;
   bool startedWithin = false;
@@ -170,7 +180,7 @@ TEST_F(Control, StartFromAnotherThreadsCallServedWhileStartWaitsLeavesOneSearch)
   EXPECT_EQ(recorder.Events, complete);
 }
 
-TEST_F(Control, PauseHoldsEveryEventUntilResumeAndLosesNone) {
+TEST_P(Control, PauseHoldsEveryEventUntilResumeAndLosesNone) {
   const Lines complete = FullRun();
   recorder.Events.clear();
   bool paused = false;
@@ -196,7 +206,7 @@ TEST_F(Control, PauseHoldsEveryEventUntilResumeAndLosesNone) {
 // What the worker read ahead answers for the files as they were then; what a hit's handler changes
 // is seen. After 64 files without the text, the worker reads well ahead, and the first hit's
 // handler takes the text out of every other file there.
-TEST_F(Control, FilesChangedByAHitsHandlerAreSearchedAsTheHandlerLeftThem) {
+TEST_P(Control, FilesChangedByAHitsHandlerAreSearchedAsTheHandlerLeftThem) {
   for (int i = 0; i < 64; ++i) tree.WriteFile("a/f" + std::to_string(i) + ".txt", "none");
   for (int i = 0; i < 40; ++i) tree.WriteFile("b/f" + std::to_string(i) + ".txt", "needle");
   find.Directories().Add("a");
@@ -216,7 +226,7 @@ TEST_F(Control, FilesChangedByAHitsHandlerAreSearchedAsTheHandlerLeftThem) {
   EXPECT_EQ(recorder.Found(), Lines{first});
 }
 
-TEST_F(Control, PauseThenStopThenStartDiscardsThePausedSearch) {
+TEST_P(Control, PauseThenStopThenStartDiscardsThePausedSearch) {
   const Lines complete = FullRun();
   recorder.Events.clear();
   recorder.OnEvent = [&](const std::string& event) {
@@ -232,7 +242,7 @@ TEST_F(Control, PauseThenStopThenStartDiscardsThePausedSearch) {
   EXPECT_EQ(FullRun(), complete);
 }
 
-TEST_F(Control, StartFromInsideAHandlerRunsTheNewSearchAndSilencesTheOld) {
+TEST_P(Control, StartFromInsideAHandlerRunsTheNewSearchAndSilencesTheOld) {
   const Lines complete = FullRun();
   recorder.Events.clear();
   int restarts = 0;
@@ -259,8 +269,11 @@ void PrintTo(const TNestedServing& Serving, std::ostream* Out) {
   *Out << Serving.Name;
 }
 
-class StartFromACallTheHandlerServes : public Control,
-                                       public ::testing::WithParamInterface<TNestedServing> {};
+class StartFromACallTheHandlerServes : public ControlFixture,
+                                       public ::testing::WithParamInterface<TNestedServing> {
+ protected:
+  StartFromACallTheHandlerServes() : ControlFixture(rtl::TWalkOptions()) {}
+};
 
 TEST_P(StartFromACallTheHandlerServes, RunsTheNewSearchWithoutWaitingForTheOld) {
   const Lines complete = FullRun();
@@ -278,30 +291,29 @@ TEST_P(StartFromACallTheHandlerServes, RunsTheNewSearchWithoutWaitingForTheOld) 
 
 INSTANTIATE_TEST_SUITE_P(
     Control, StartFromACallTheHandlerServes,
-    ::testing::Values(
-        TNestedServing{"AnotherThreadItWaitsFor",
-                       [](const std::function<void()>& Serve) {
-                         TOneCall other(Serve);
-                         other.Resume();
-                         other.WaitFor();
-                       }},
-        // As a modal dialog's loop does, here serving another search's events.
-        TNestedServing{"AnotherSearchInANestedLoop",
-                       [](const std::function<void()>& Serve) {
-                         TKvnFind other(nullptr);
-                         other.SetDrives("T");
-                         other.SetFileMask("*.txt");
-                         bool served = false;
-                         other.SetOnChangeDirectory([&](rtl::TObject*, std::string) {
-                           if (!served) Serve();
-                           served = true;
-                         });
-                         other.Start();
-                         while (!served) rtl::ServeSynchronized(10ms);
-                       }}),
+    ::testing::Values(TNestedServing{"AnotherThreadItWaitsFor",
+                                     [](const std::function<void()>& Serve) {
+                                       TOneCall other(Serve);
+                                       other.Resume();
+                                       other.WaitFor();
+                                     }},
+                      // As a modal dialog's loop does, here serving another search's events.
+                      TNestedServing{"AnotherSearchInANestedLoop",
+                                     [](const std::function<void()>& Serve) {
+                                       TKvnFind other(nullptr);
+                                       other.SetDrives("T");
+                                       other.SetFileMask("*.txt");
+                                       bool served = false;
+                                       other.SetOnChangeDirectory([&](rtl::TObject*, std::string) {
+                                         if (!served) Serve();
+                                         served = true;
+                                       });
+                                       other.Start();
+                                       while (!served) rtl::ServeSynchronized(10ms);
+                                     }}),
     [](const ::testing::TestParamInfo<TNestedServing>& info) { return info.param.Name; });
 
-TEST_F(Control, DestroyingTheComponentMidSearchReturnsAndDeliversNothingMore) {
+TEST_P(Control, DestroyingTheComponentMidSearchReturnsAndDeliversNothingMore) {
   auto owned = std::make_unique<TKvnFind>(nullptr);
   int events = 0;
   bool destroyed = false;
@@ -322,7 +334,7 @@ TEST_F(Control, DestroyingTheComponentMidSearchReturnsAndDeliversNothingMore) {
   EXPECT_EQ(events, 3);
 }
 
-TEST_F(Control, DestroyingTheComponentFromItsOwnHandlerIsSafe) {
+TEST_P(Control, DestroyingTheComponentFromItsOwnHandlerIsSafe) {
   auto owned = std::make_unique<TKvnFind>(nullptr);
   owned->SetDrives("T");
   owned->SetFileMask("*.txt");
@@ -338,7 +350,7 @@ TEST_F(Control, DestroyingTheComponentFromItsOwnHandlerIsSafe) {
   EXPECT_EQ(found, 1);
 }
 
-TEST_F(Control, HandlerExceptionEndsTheSearchAndReachesTheLastResortHandler) {
+TEST_P(Control, HandlerExceptionEndsTheSearchAndReachesTheLastResortHandler) {
   std::string caught;
   rtl::SetUnhandledExceptionHandler([&](std::exception_ptr error) {
     try {
@@ -359,5 +371,7 @@ TEST_F(Control, HandlerExceptionEndsTheSearchAndReachesTheLastResortHandler) {
   EXPECT_EQ(recorder.Found().size(), 1u);
   EXPECT_EQ(recorder.Completions(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Walks, Control, testing_support::BothWalks(), testing_support::WalkName);
 
 }  // namespace

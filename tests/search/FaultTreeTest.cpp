@@ -142,9 +142,9 @@ std::string Joined(const Lines& Lines) {
   return text;
 }
 
-class FaultTree : public testing_support::TSearchFixture {
+class FaultTree : public testing_support::TWalkedSearchFixture {
  protected:
-  FaultTree() : TSearchFixture("*") {}
+  FaultTree() : TWalkedSearchFixture("*") {}
 
   // The first listing of the process opens what the host layer keeps for good (its watch on the
   // mount table), so one listing comes before the count.
@@ -175,7 +175,7 @@ class FaultTree : public testing_support::TSearchFixture {
   Lines descriptors;
 };
 
-TEST_F(FaultTree, UnreadableDirectoriesAreAnnouncedAndPassedOverByAnUnprivilegedUser) {
+TEST_P(FaultTree, UnreadableDirectoriesAreAnnouncedAndPassedOverByAnUnprivilegedUser) {
   tree.WriteFile("open/a.txt", "needle");
   tree.WriteFile("open/secret.txt", "needle");
   tree.WriteFile("locked/b.txt", "needle");
@@ -218,7 +218,7 @@ TEST_F(FaultTree, UnreadableDirectoriesAreAnnouncedAndPassedOverByAnUnprivileged
   EXPECT_EQ(*output, entered + "found:\n" + everything + entered + "found:\n" + readable);
 }
 
-TEST_F(FaultTree, EntriesThatVanishOrChangeKindMidWalkYieldNothingAndTheWalkGoesOn) {
+TEST_P(FaultTree, EntriesThatVanishOrChangeKindMidWalkYieldNothingAndTheWalkGoesOn) {
   for (const char* text : {"", "needle"}) {
     SCOPED_TRACE(std::string("text '") + text + "'");
     const std::string run = text[0] == '\0' ? "names/" : "texts/";
@@ -270,7 +270,7 @@ TEST_F(FaultTree, EntriesThatVanishOrChangeKindMidWalkYieldNothingAndTheWalkGoes
 // A directory that the walk has listed may be replaced by a link before the walk gets there, or
 // a directory above the one that it lists next. Such a link resolves within the drive, as a link
 // in a typed path does, so nothing outside the drive may be listed, searched or reported.
-TEST_F(FaultTree, ADirectoryReplacedByALinkMidWalkNeverLeadsOutsideTheDrive) {
+TEST_P(FaultTree, ADirectoryReplacedByALinkMidWalkNeverLeadsOutsideTheDrive) {
   TFixtureTree outside;
   outside.WriteFile("escaped.txt", "needle");
   outside.WriteFile("b/escaped.txt", "needle");
@@ -317,7 +317,7 @@ TEST_F(FaultTree, ADirectoryReplacedByALinkMidWalkNeverLeadsOutsideTheDrive) {
   }
 }
 
-TEST_F(FaultTree, SpecialFilesAndLinksAreNeverOpenedOrEnteredAndNothingHangs) {
+TEST_P(FaultTree, SpecialFilesAndLinksAreNeverOpenedOrEnteredAndNothingHangs) {
   tree.WriteFile("plain.txt", "needle");
   tree.Fifo("pipe.txt");
   tree.Socket("sock.txt");
@@ -357,7 +357,7 @@ TEST_F(FaultTree, SpecialFilesAndLinksAreNeverOpenedOrEnteredAndNothingHangs) {
   EXPECT_EQ(recorder.Entered(), Lines{"T:"});
 }
 
-TEST_F(FaultTree, APathBeyondTheHostsLimitEndsTheDescentThereAndTheWalkGoesOn) {
+TEST_P(FaultTree, APathBeyondTheHostsLimitEndsTheDescentThereAndTheWalkGoesOn) {
   // Levels of 255-character names, each holding f.txt, until the path is far past the limit; made
   // and removed by descriptor, since the host refuses such paths.
   constexpr int Levels = 18;
@@ -408,7 +408,7 @@ TEST_F(FaultTree, APathBeyondTheHostsLimitEndsTheDescentThereAndTheWalkGoesOn) {
   }
 }
 
-TEST_F(FaultTree, FilesThatGrowOrShrinkWhileSearchedNeverGiveAFalseHitAndEverySearchEnds) {
+TEST_P(FaultTree, FilesThatGrowOrShrinkWhileSearchedNeverGiveAFalseHitAndEverySearchEnds) {
   // One file grows without end and is cut back now and then, always keeping the text at its
   // start; another, which never holds the text, is emptied and written again and again.
   const std::string filler(1 << 20, '.');
@@ -438,7 +438,7 @@ TEST_F(FaultTree, FilesThatGrowOrShrinkWhileSearchedNeverGiveAFalseHitAndEverySe
 
 // The listing records the low 32 bits of the size, under 64 KiB here; the search reads the
 // whole file, and finds the text past 4 GiB where it straddles the end of a chunk.
-TEST_F(FaultTree, AFilePast4GiBIsSearchedBeyondItsLowSize) {
+TEST_P(FaultTree, AFilePast4GiBIsSearchedBeyondItsLowSize) {
   const std::string text = "#4GiB#marker";
   const auto length = static_cast<int64_t>(text.size());
   const int64_t chunkLength = search::TChunkPlan::ChunkLength(length);
@@ -461,7 +461,7 @@ TEST_F(FaultTree, AFilePast4GiBIsSearchedBeyondItsLowSize) {
   EXPECT_EQ(recorder.Found(), Lines{"U:\\big"});
 }
 
-TEST_F(FaultTree, OddNamesAreReportedAndOpenedExactlyAsTheHostSpellsThem) {
+TEST_P(FaultTree, OddNamesAreReportedAndOpenedExactlyAsTheHostSpellsThem) {
   const Lines files = {"c:d.txt",
                        "C:",
                        "x:",
@@ -498,7 +498,7 @@ TEST_F(FaultTree, OddNamesAreReportedAndOpenedExactlyAsTheHostSpellsThem) {
 // file. The proof is the files that the content search opens, as the kernel reports them (each
 // file holds the text, so each one opened is also reported): exactly those reported before the
 // stop, and none after it.
-TEST_F(FaultTree, AStopInAHundredThousandEntryDirectoryOpensNoFurtherFile) {
+TEST_P(FaultTree, AStopInAHundredThousandEntryDirectoryOpensNoFurtherFile) {
   constexpr int Entries = 100000, StopAfter = 500;
   const auto big = MemoryTree();
   big->MkDirs("many");
@@ -537,5 +537,7 @@ TEST_F(FaultTree, AStopInAHundredThousandEntryDirectoryOpensNoFurtherFile) {
   EXPECT_EQ(recorder.Found().size(), static_cast<std::size_t>(StopAfter));
   EXPECT_EQ(recorder.Completions(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Walks, FaultTree, testing_support::BothWalks(), testing_support::WalkName);
 
 }  // namespace

@@ -15,7 +15,9 @@ using search::TKvnFind;
 using testing_support::TFixtureTree;
 using testing_support::TSearchRecorder;
 
-std::vector<std::string> Lines(const rtl::TStringList& list) { return {list.begin(), list.end()}; }
+std::vector<std::string> Lines(const rtl::TStringList& list) {
+  return {list.begin(), list.end()};
+}
 
 // Lists are objects, not values: a test fills one in place.
 struct TListOf : rtl::TStringList {
@@ -60,8 +62,18 @@ TEST(KvnFind, DrivesWriterKeepsOnlyTheLettersAtoZ) {
   const struct {
     std::string given, stored;
   } cases[] = {
-      {"c, d;c", "CDC"}, {"", ""},   {"1;2", ""},        {"\xE9" "c", "C"},
-      {"cD", "CD"},      {"z", "Z"}, {"[`{@", ""},       {"a\xC4" "b\xFF", "AB"},
+      {"c, d;c", "CDC"},
+      {"", ""},
+      {"1;2", ""},
+      {"\xE9"
+       "c",
+       "C"},
+      {"cD", "CD"},
+      {"z", "Z"},
+      {"[`{@", ""},
+      {"a\xC4"
+       "b\xFF",
+       "AB"},
   };
   TKvnFind find(nullptr);
   for (const auto& c : cases) {
@@ -99,7 +111,8 @@ TEST(KvnFind, FilesWriterKeepsEverythingAndStartFiltersTheWorkersCopy) {
   find.SetFileMask("*.txt");
   find.Start();
   ASSERT_NE(find.Thread(), nullptr);
-  EXPECT_EQ(Lines(find.Thread()->FileList()), (std::vector<std::string>{"x.txt", "y.txt", "y.txt"}));
+  EXPECT_EQ(Lines(find.Thread()->FileList()),
+            (std::vector<std::string>{"x.txt", "y.txt", "y.txt"}));
   EXPECT_EQ(Lines(find.Thread()->DirList()), (std::vector<std::string>{"\\b", "a"}));
   EXPECT_EQ(find.Thread()->DriveLetters(), "T");
   EXPECT_EQ(find.Thread()->Mask(), "*.txt");

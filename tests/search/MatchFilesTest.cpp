@@ -22,9 +22,9 @@ Lines Sorted(Lines lines) {
   return lines;
 }
 
-class MatchFiles : public testing_support::TSearchFixture {
+class MatchFiles : public testing_support::TWalkedSearchFixture {
  protected:
-  MatchFiles() : TSearchFixture("*.txt") {
+  MatchFiles() : TWalkedSearchFixture("*.txt") {
     tree.WriteFile("Report.TXT");
     tree.WriteFile("notes.txt");
     tree.WriteFile(".hidden.txt");
@@ -48,7 +48,7 @@ class MatchFiles : public testing_support::TSearchFixture {
   std::vector<rtl::TSearchRec> found;
 };
 
-TEST_F(MatchFiles, WithoutAFileListEveryMaskedEntryIsReportedHiddenAndDirectoriesToo) {
+TEST_P(MatchFiles, WithoutAFileListEveryMaskedEntryIsReportedHiddenAndDirectoriesToo) {
   find.SetOnFileFound(
       [&](rtl::TObject*, std::string, rtl::TSearchRec info) { found.push_back(info); });
   Found();
@@ -60,7 +60,7 @@ TEST_F(MatchFiles, WithoutAFileListEveryMaskedEntryIsReportedHiddenAndDirectorie
     EXPECT_EQ((info.Attr & rtl::faDirectory) != 0, info.Name == "dir.txt") << info.Name;
 }
 
-TEST_F(MatchFiles, DotEntriesAreNeverReported) {
+TEST_P(MatchFiles, DotEntriesAreNeverReported) {
   find.SetFileMask("*");
   const Lines all = Found();
   for (const std::string& hit : all) {
@@ -70,7 +70,7 @@ TEST_F(MatchFiles, DotEntriesAreNeverReported) {
   EXPECT_NE(std::find(all.begin(), all.end(), "T:\\Docs\\Old"), all.end());
 }
 
-TEST_F(MatchFiles, FileListFormsSelectTheirFiles) {
+TEST_P(MatchFiles, FileListFormsSelectTheirFiles) {
   const struct {
     Lines files;
     Lines hits;
@@ -94,7 +94,7 @@ TEST_F(MatchFiles, FileListFormsSelectTheirFiles) {
     EXPECT_EQ(Found(c.files), Sorted(c.hits)) << "files: " << c.files.front();
 }
 
-TEST_F(MatchFiles, MaskIsAppliedToEachDirectory) {
+TEST_P(MatchFiles, MaskIsAppliedToEachDirectory) {
   find.SetFileMask("readme.*");
   EXPECT_EQ(Found(),
             Sorted({"T:\\Docs\\Old\\readme.txt", "T:\\Docs\\readme.txt", "T:\\Other\\readme.txt"}));
@@ -102,11 +102,14 @@ TEST_F(MatchFiles, MaskIsAppliedToEachDirectory) {
   EXPECT_EQ(Found(), Lines{});
 }
 
-TEST_F(MatchFiles, FileFoundHandsOverTheDirectoryAsWalked) {
+TEST_P(MatchFiles, FileFoundHandsOverTheDirectoryAsWalked) {
   rtl::TStringList directories;
   directories.Add("T:\\Docs\\");
   find.SetDirectories(directories);
   EXPECT_EQ(Found(), Sorted({"T:\\Docs\\\\readme.txt", "T:\\Docs\\\\Old\\readme.txt"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Walks, MatchFiles, testing_support::BothWalks(),
+                         testing_support::WalkName);
 
 }  // namespace

@@ -103,9 +103,9 @@ class TAsNobody {
   bool FDropped;
 };
 
-class ContentSearch : public testing_support::TSearchFixture {
+class ContentSearch : public testing_support::TWalkedSearchFixture {
  protected:
-  ContentSearch() : TSearchFixture("*") {}
+  ContentSearch() : TWalkedSearchFixture("*") {}
 
   Lines Found(const std::string& text, bool matchCase) {
     find.SetContainingText(text);
@@ -117,7 +117,7 @@ class ContentSearch : public testing_support::TSearchFixture {
   }
 };
 
-TEST_F(ContentSearch, ReportsEachFileThatHoldsTheTextOnce) {
+TEST_P(ContentSearch, ReportsEachFileThatHoldsTheTextOnce) {
   tree.WriteFile("plain.txt", "the quick brown fox");
   tree.WriteFile("caps.txt", "THE QUICK BROWN FOX");
   tree.WriteFile("mixed.txt", "tHe QuIcK bRoWn FoX");
@@ -155,7 +155,7 @@ TEST_F(ContentSearch, ReportsEachFileThatHoldsTheTextOnce) {
   }
 }
 
-TEST_F(ContentSearch, FindsAnOccurrenceOnEitherSideOfAChunkBoundary) {
+TEST_P(ContentSearch, FindsAnOccurrenceOnEitherSideOfAChunkBoundary) {
   // Chunks of a 7-byte text: [0, 32767), [32760, 65527), [65520, 98287), ...
   const std::string text = "needle!";
   const std::size_t offsets[] = {0, 32759, 32760, 32761, 32763, 32766, 65524, 99993};
@@ -171,7 +171,7 @@ TEST_F(ContentSearch, FindsAnOccurrenceOnEitherSideOfAChunkBoundary) {
   EXPECT_EQ(Found("NEEDLE!", true), Sorted(expected));
 }
 
-TEST_F(ContentSearch, TextsOfAChunkAndLongerAreFound) {
+TEST_P(ContentSearch, TextsOfAChunkAndLongerAreFound) {
   std::string text;
   for (int i = 0; text.size() < 40000; ++i) text += "word" + std::to_string(i) + " ";
   std::string upper = text;
@@ -189,7 +189,7 @@ TEST_F(ContentSearch, TextsOfAChunkAndLongerAreFound) {
   EXPECT_EQ(Found(nearlyChunk, true), Lines({"T:\\long", "T:\\long-almost", "T:\\nearly-chunk"}));
 }
 
-TEST_F(ContentSearch, AFoundFileCarriesTheSameDetailsAsInANameSearch) {
+TEST_P(ContentSearch, AFoundFileCarriesTheSameDetailsAsInANameSearch) {
   tree.WriteFile("writable.txt", "a marker in a file");
   tree.WriteFile("read-only.txt", std::string(70000, '.') + "marker");
   ASSERT_EQ(::chmod(tree.HostPath("read-only.txt").c_str(), 0444), 0);
@@ -223,7 +223,7 @@ TEST_F(ContentSearch, AFoundFileCarriesTheSameDetailsAsInANameSearch) {
   EXPECT_EQ(byContent[1].Attr & rtl::faReadOnly, 0);
 }
 
-TEST_F(ContentSearch, OnlyRegularFilesAreSearchedAndNothingHangs) {
+TEST_P(ContentSearch, OnlyRegularFilesAreSearchedAndNothingHangs) {
   tree.WriteFile("real.txt", "marker");
   tree.Fifo("pipe");
   tree.Socket("sock");
@@ -234,7 +234,7 @@ TEST_F(ContentSearch, OnlyRegularFilesAreSearchedAndNothingHangs) {
 }
 
 // As a daemon holds its control pipe: open for writing, with data waiting in it.
-TEST_F(ContentSearch, AFifoWithAWriterIsNeitherWaitedForNorReadFrom) {
+TEST_P(ContentSearch, AFifoWithAWriterIsNeitherWaitedForNorReadFrom) {
   tree.WriteFile("real.txt", "marker");
   tree.Fifo("pipe");
   const int pipe = ::open(tree.HostPath("pipe").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -261,7 +261,7 @@ TEST_F(ContentSearch, AFifoWithAWriterIsNeitherWaitedForNorReadFrom) {
 
 // Another program swaps listed files for FIFOs that it holds open, between the listing and the
 // reading (here from the first hit's handler, while the worker waits).
-TEST_F(ContentSearch, FilesSwappedForFifosWithAWriterAfterTheListingAreNotWaitedFor) {
+TEST_P(ContentSearch, FilesSwappedForFifosWithAWriterAfterTheListingAreNotWaitedFor) {
   for (int i = 0; i < 6; ++i) tree.WriteFile("dir/f" + std::to_string(i) + ".txt", "needle");
   std::vector<int> writers;
   recorder.OnEvent = [&](const std::string& event) {
@@ -285,7 +285,7 @@ TEST_F(ContentSearch, FilesSwappedForFifosWithAWriterAfterTheListingAreNotWaited
   EXPECT_EQ(recorder.Found().size(), 1u);
 }
 
-TEST_F(ContentSearch, APausedSearchOpensNoFileUntilItIsResumed) {
+TEST_P(ContentSearch, APausedSearchOpensNoFileUntilItIsResumed) {
   for (int i = 0; i < 8; ++i) tree.WriteFile("dir/f" + std::to_string(i) + ".txt", "needle");
   TOpenWatch watch(tree.HostPath("dir"));
   find.SetContainingText("needle");
@@ -310,10 +310,16 @@ TEST_F(ContentSearch, APausedSearchOpensNoFileUntilItIsResumed) {
   EXPECT_EQ(recorder.Found().size(), 8u);
 }
 
+// What the mechanisms that read ahead of the worker must heed.
+class ContentReadAhead : public testing_support::TSearchFixture {
+ protected:
+  ContentReadAhead() : TSearchFixture("*", testing_support::AllMechanisms()) {}
+};
+
 // What the worker read ahead before a pause answers for the files as they were then; after the
 // pause they are read again. The pause comes while the worker reads a long file that heads a
 // batch; the files behind it, fetched with the text, lose it during the pause.
-TEST_F(ContentSearch, FilesChangedDuringAPauseAreSearchedAsTheyAreAfterIt) {
+TEST_F(ContentReadAhead, FilesChangedDuringAPauseAreSearchedAsTheyAreAfterIt) {
   const auto memory = MemoryTree();
   memory->MapDrive('U');
   find.SetDrives("U");
@@ -355,7 +361,7 @@ TEST_F(ContentSearch, FilesChangedDuringAPauseAreSearchedAsTheyAreAfterIt) {
   EXPECT_EQ(recorder.Completions(), 1);
 }
 
-TEST_F(ContentSearch, AFileThatCannotBeOpenedIsNeverReported) {
+TEST_P(ContentSearch, AFileThatCannotBeOpenedIsNeverReported) {
   tree.WriteFile("open.txt", "secret");
   tree.WriteFile("closed.txt", "secret");
   ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);
@@ -368,7 +374,7 @@ TEST_F(ContentSearch, AFileThatCannotBeOpenedIsNeverReported) {
 
 // The kernel's own files report 0 bytes and read as text; the size decides, as it does for every
 // file, whether it is searched at all.
-TEST_F(ContentSearch, AFileWhoseSizeIsBelowTheTextsIsNotSearchedWhateverReadingItGives) {
+TEST_P(ContentSearch, AFileWhoseSizeIsBelowTheTextsIsNotSearchedWhateverReadingItGives) {
   const std::string kernel = "/proc/sys/kernel";
   struct stat info {};
   if (::stat((kernel + "/ostype").c_str(), &info) != 0 || info.st_size != 0)
@@ -380,7 +386,7 @@ TEST_F(ContentSearch, AFileWhoseSizeIsBelowTheTextsIsNotSearchedWhateverReadingI
   rtl::UnmapDrive('P');
 }
 
-TEST_F(ContentSearch, FilesOf2GiBAndMoreAreSearchedWhole) {
+TEST_P(ContentSearch, FilesOf2GiBAndMoreAreSearchedWhole) {
   const struct {
     const char* name;
     int64_t size;
@@ -402,7 +408,7 @@ TEST_F(ContentSearch, FilesOf2GiBAndMoreAreSearchedWhole) {
   EXPECT_EQ(Found("big-marker", true), Sorted(expected));
 }
 
-TEST_F(ContentSearch, AStopEndsTheSearchAndTheNextStartRunsAlone) {
+TEST_P(ContentSearch, AStopEndsTheSearchAndTheNextStartRunsAlone) {
   // Reading the whole of this file takes a while, so the stop most likely comes in the middle.
   const auto big = MemoryTree();
   big->MapDrive('U');
@@ -426,10 +432,12 @@ TEST_F(ContentSearch, AStopEndsTheSearchAndTheNextStartRunsAlone) {
 
 // A handler may lower its worker's priority during the search, as through the Sender it is
 // handed; the threads that read beside it follow.
-TEST_F(ContentSearch, APriorityChangedDuringTheSearchHoldsForEveryThreadThatReadsForIt) {
+TEST_F(ContentReadAhead, APriorityChangedDuringTheSearchHoldsForEveryThreadThatReadsForIt) {
   if (rtl::posix::ProcessorsToUse() < 2)
     GTEST_SKIP() << "one processor's time: the worker reads alone";
-  for (const char* name : {"a/f.txt", "b/f.txt", "c/f.txt"}) tree.WriteFile(name, "needle");
+  // Longer than the files that the listers search ahead: the worker's batch reads them.
+  for (const char* name : {"a/f.txt", "b/f.txt", "c/f.txt"})
+    tree.WriteFile(name, std::string(70 * KiB, '-') + "needle");
   find.SetContainingText("needle");
   int entered = 0;
   std::map<int, int> readers;
@@ -622,5 +630,8 @@ TEST_F(SharedLargeFile, HelpersTakeWindowsUntilTheSearchIsPausedOrStopped) {
                                 }}));
   EXPECT_LT(helperChecks.load(), Windows) << "the helpers went on through the file";
 }
+
+INSTANTIATE_TEST_SUITE_P(Walks, ContentSearch, testing_support::BothWalks(),
+                         testing_support::WalkName);
 
 }  // namespace

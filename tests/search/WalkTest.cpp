@@ -7,6 +7,7 @@
 
 #include "FixtureTree.h"
 #include "SearchRecorder.h"
+#include "WalkOptions.h"
 #include "search/KvnFind.h"
 
 namespace {
@@ -16,11 +17,12 @@ using testing_support::TFixtureTree;
 using testing_support::TSearchRecorder;
 using Lines = std::vector<std::string>;
 
-class Walk : public ::testing::Test {
+class Walk : public ::testing::TestWithParam<testing_support::TWalkKind> {
  protected:
   Walk() : recorder(find) {
     find.SetFileMask("*");
     find.SetDrives("T");
+    find.SetWalkOptions(GetParam().Options);
   }
 
   Lines Run(const Lines& directories = {}) {
@@ -28,6 +30,7 @@ class Walk : public ::testing::Test {
     for (const std::string& line : directories) list.Add(line);
     find.SetDirectories(list);
     recorder.Events.clear();
+    testing_support::AwaitSettled();
     find.Start();
     EXPECT_TRUE(recorder.RunToEnd());
     return recorder.Events;
@@ -38,7 +41,7 @@ class Walk : public ::testing::Test {
   TSearchRecorder recorder;
 };
 
-TEST_F(Walk, DirectoryIsAnnouncedAndMatchedBeforeItsSubdirectories) {
+TEST_P(Walk, DirectoryIsAnnouncedAndMatchedBeforeItsSubdirectories) {
   tree.WriteFile("A/a.txt");
   tree.WriteFile("A/B/b.txt");
   tree.MapDrive('T');
@@ -47,7 +50,7 @@ TEST_F(Walk, DirectoryIsAnnouncedAndMatchedBeforeItsSubdirectories) {
                                "found T:\\A\\B\\b.txt", "completed"}));
 }
 
-TEST_F(Walk, SubdirectoriesAreListedAfterTheHitsHandlersHaveRun) {
+TEST_P(Walk, SubdirectoriesAreListedAfterTheHitsHandlersHaveRun) {
   tree.WriteFile("A/a.txt");
   tree.SetOldTime("A");
   tree.MapDrive('T');
@@ -62,7 +65,7 @@ TEST_F(Walk, SubdirectoriesAreListedAfterTheHitsHandlersHaveRun) {
                                "found T:\\A\\B\\b.txt", "completed"}));
 }
 
-TEST_F(Walk, WholeDriveStartsFromTheLetterAndColon) {
+TEST_P(Walk, WholeDriveStartsFromTheLetterAndColon) {
   tree.WriteFile("r.txt");
   tree.WriteFile("sub/s.txt");
   tree.MapDrive('T');
@@ -71,7 +74,7 @@ TEST_F(Walk, WholeDriveStartsFromTheLetterAndColon) {
                           "completed"}));
 }
 
-TEST_F(Walk, EachSubtreeIsDoneBeforeItsNextSibling) {
+TEST_P(Walk, EachSubtreeIsDoneBeforeItsNextSibling) {
   for (const char* dir : {"p/q/r", "p/s", "t/u"}) tree.MkDirs(dir);
   tree.MapDrive('T');
   find.SetFileMask("none");
@@ -89,7 +92,7 @@ TEST_F(Walk, EachSubtreeIsDoneBeforeItsNextSibling) {
     EXPECT_TRUE(p < t ? position(inside) < t : position(inside) > position("T:\\t\\u")) << inside;
 }
 
-TEST_F(Walk, PlanFollowsTheDriveAndDirectoryRules) {
+TEST_P(Walk, PlanFollowsTheDriveAndDirectoryRules) {
   TFixtureTree second;
   for (TFixtureTree* root : {&tree, &second}) {
     root->MkDirs("Data/Sub");
@@ -121,7 +124,7 @@ TEST_F(Walk, PlanFollowsTheDriveAndDirectoryRules) {
   }
 }
 
-TEST_F(Walk, EmptyDirectoryEntryWalksTheWholeDrive) {
+TEST_P(Walk, EmptyDirectoryEntryWalksTheWholeDrive) {
   tree.MkDirs("Data");
   tree.MapDrive('T');
   find.SetFileMask("none");
@@ -133,7 +136,7 @@ TEST_F(Walk, EmptyDirectoryEntryWalksTheWholeDrive) {
   EXPECT_EQ(recorder.Entered(), (Lines{"T:", "T:\\Data", "T:\\Data"}));
 }
 
-TEST_F(Walk, DrivesWithoutLettersOrRepeatedLetters) {
+TEST_P(Walk, DrivesWithoutLettersOrRepeatedLetters) {
   tree.MapDrive('T');
   find.SetFileMask("none");
   find.SetDrives("");
@@ -142,12 +145,12 @@ TEST_F(Walk, DrivesWithoutLettersOrRepeatedLetters) {
   EXPECT_EQ(Run(), (Lines{"enter T:", "enter T:", "completed"}));
 }
 
-TEST_F(Walk, UnmappedDriveIsAnnouncedAndYieldsNothing) {
+TEST_P(Walk, UnmappedDriveIsAnnouncedAndYieldsNothing) {
   find.SetDrives("V");
   EXPECT_EQ(Run(), (Lines{"enter V:", "completed"}));
 }
 
-TEST_F(Walk, HiddenAndSystemSubdirectoriesAreNotEnteredUnlessStartedFrom) {
+TEST_P(Walk, HiddenAndSystemSubdirectoriesAreNotEnteredUnlessStartedFrom) {
   tree.WriteFile(".hidden/h.txt");
   tree.WriteFile(".hidden/.deeper/d.txt");
   tree.WriteFile("plain/.cache/c.txt");
@@ -164,7 +167,7 @@ TEST_F(Walk, HiddenAndSystemSubdirectoriesAreNotEnteredUnlessStartedFrom) {
   EXPECT_EQ(recorder.Found(), (Lines{"T:\\.hidden\\h.txt"}));
 }
 
-TEST_F(Walk, LinksAreNeverEnteredSoLoopsEnd) {
+TEST_P(Walk, LinksAreNeverEnteredSoLoopsEnd) {
 #ifdef _WIN32
   GTEST_SKIP() << "POSIX links; on Windows the walk takes what the system lists";
 #endif
@@ -179,7 +182,7 @@ TEST_F(Walk, LinksAreNeverEnteredSoLoopsEnd) {
   EXPECT_EQ(recorder.Found(), (Lines{"T:\\real\\file.txt"}));
 }
 
-TEST_F(Walk, StartingDirectoryThroughALinkResolvesWithinTheDrive) {
+TEST_P(Walk, StartingDirectoryThroughALinkResolvesWithinTheDrive) {
 #ifdef _WIN32
   GTEST_SKIP() << "POSIX links; on Windows the walk takes what the system lists";
 #endif
@@ -195,7 +198,7 @@ TEST_F(Walk, StartingDirectoryThroughALinkResolvesWithinTheDrive) {
   EXPECT_EQ(recorder.Found(), (Lines{"T:\\alias\\file.txt", "T:\\rooted\\file.txt"}));
 }
 
-TEST_F(Walk, NameWithABackslashNeverLeadsIntoAnotherPath) {
+TEST_P(Walk, NameWithABackslashNeverLeadsIntoAnotherPath) {
 #ifdef _WIN32
   GTEST_SKIP() << "A Windows name cannot hold a backslash";
 #endif
@@ -208,5 +211,7 @@ TEST_F(Walk, NameWithABackslashNeverLeadsIntoAnotherPath) {
   const Lines entered = recorder.Entered();
   EXPECT_EQ(std::count(entered.begin(), entered.end(), "T:\\a\\b"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Walks, Walk, testing_support::BothWalks(), testing_support::WalkName);
 
 }  // namespace

@@ -36,8 +36,8 @@ static void MarkDotNamesHidden(const std::string& root, const std::string& relat
   for (const fs::path& part : fs::path(relative)) {
     path /= part;
     if (part.string().front() == '.' && part != "." && part != "..")
-      SetFileAttributesA(path.string().c_str(), GetFileAttributesA(path.string().c_str()) |
-                                                    FILE_ATTRIBUTE_HIDDEN);
+      SetFileAttributesA(path.string().c_str(),
+                         GetFileAttributesA(path.string().c_str()) | FILE_ATTRIBUTE_HIDDEN);
   }
 }
 
@@ -51,9 +51,8 @@ static void WriteSystemFile(const std::string& path) {
 TFixtureTree::TFixtureTree(const std::string& Parent) {
   const fs::path parent = Parent.empty() ? fs::temp_directory_path() : fs::path(Parent);
   for (unsigned attempt = GetTickCount();; ++attempt) {
-    const fs::path candidate =
-        parent / ("kvnfind-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                     std::to_string(attempt));
+    const fs::path candidate = parent / ("kvnfind-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                         std::to_string(attempt));
     if (fs::create_directory(candidate)) {
       FRoot = candidate.string();
       return;
@@ -80,7 +79,8 @@ TFixtureTree::~TFixtureTree() {
   for (char letter : FMapped) rtl::UnmapDrive(letter);
   std::error_code ignored;
   // Restore search rights first, in case a test took them away.
-  for (auto it = fs::recursive_directory_iterator(FRoot, fs::directory_options::skip_permission_denied, ignored);
+  for (auto it = fs::recursive_directory_iterator(
+           FRoot, fs::directory_options::skip_permission_denied, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     if (it->is_directory(ignored) && !it->is_symlink(ignored))
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -149,8 +149,9 @@ void TFixtureTree::SetOldTime(const std::string& Relative) {
   };
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> probe(std::tmpfile(), &std::fclose);
   if (!probe) throw std::system_error(errno, std::generic_category());
-  for (struct stat touched {}; stamp(touched) <= stamp(directory);) {
-    if (::futimens(fileno(probe.get()), nullptr) != 0 || ::fstat(fileno(probe.get()), &touched) != 0)
+  for (struct stat touched{}; stamp(touched) <= stamp(directory);) {
+    if (::futimens(fileno(probe.get()), nullptr) != 0 ||
+        ::fstat(fileno(probe.get()), &touched) != 0)
       throw std::system_error(errno, std::generic_category());
   }
 }

@@ -26,8 +26,12 @@ static std::vector<std::string> WithPrefix(const std::vector<std::string>& event
   return result;
 }
 
-std::vector<std::string> TSearchRecorder::Entered() const { return WithPrefix(Events, "enter "); }
-std::vector<std::string> TSearchRecorder::Found() const { return WithPrefix(Events, "found "); }
+std::vector<std::string> TSearchRecorder::Entered() const {
+  return WithPrefix(Events, "enter ");
+}
+std::vector<std::string> TSearchRecorder::Found() const {
+  return WithPrefix(Events, "found ");
+}
 
 int TSearchRecorder::Completions() const {
   int count = 0;

@@ -20,6 +20,10 @@ void AwaitSettled() {
                            TWalkKind{"AllMechanisms", AllMechanisms()});
 }
 
+void PrintTo(const TWalkKind& Kind, std::ostream* Out) {
+  *Out << Kind.Name;
+}
+
 std::string WalkName(const ::testing::TestParamInfo<TWalkKind>& Info) {
   return Info.param.Name;
 }

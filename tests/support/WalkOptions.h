@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "rtl/WalkOptions.h"
@@ -27,6 +28,7 @@ struct TWalkKind {
   rtl::TWalkOptions Options;
 };
 ::testing::internal::ParamGenerator<TWalkKind> BothWalks();
+void PrintTo(const TWalkKind& Kind, std::ostream* Out);
 std::string WalkName(const ::testing::TestParamInfo<TWalkKind>& Info);
 
 }  // namespace testing_support
