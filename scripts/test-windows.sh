@@ -3,12 +3,6 @@
 # virtual display, printing ctest's summary. Does its own set-up on a fresh Debian 12 machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
-# wine32 is an i386 package: Debian offers it only once the architecture is added.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${as_root[@]}" dpkg --add-architecture i386
-  "${as_root[@]}" apt-get update -qq
-fi
 scripts/deps.sh build windows wine
 bash scripts/build-windows.sh
 
