@@ -14,6 +14,7 @@
 #include "rtl/internal/SpinWait.h"
 #include "rtl/internal/SyncQueue.h"
 #include "rtl/internal/ThreadHost.h"
+#include "rtl/internal/Tuning.h"
 #include "rtl/internal/WakeWord.h"
 
 namespace rtl {
@@ -21,16 +22,6 @@ namespace rtl {
 namespace {
 
 using TClock = std::chrono::steady_clock;
-
-// How long the main thread looks for a first call before it blocks: long enough to catch a worker
-// that hands over calls back to back, short enough to cost an idle program nothing.
-constexpr std::chrono::microseconds kSpinWindow{50};
-// How long it looks for the next call once it has served one. A worker that lists a directory or
-// reads a few cached files between two calls comes back within it; waking a main thread that has
-// gone to sleep costs that worker ten times a call's own round trip, some twenty microseconds.
-// Longer gaps (a worker that waits for the disk) would keep a processor busy for a saving that
-// no longer counts.
-constexpr std::chrono::microseconds kFollowOnWindow{200};
 
 struct TPostedCall : TQueueEntry {
   explicit TPostedCall(std::function<void()> Value) : Call(std::move(Value)) { Posted = true; }
@@ -191,7 +182,7 @@ void AwaitWork(TMainThreadState& s, TClock::time_point Deadline, unsigned EndedS
     return Pending(s) || s.Ended.load(std::memory_order_acquire) != EndedSeen;
   };
   // Sharing the caller's processor, the main thread would spin in the caller's way.
-  const TClock::time_point spinEnd = std::min(TClock::now() + kSpinWindow, Deadline);
+  const TClock::time_point spinEnd = std::min(TClock::now() + tuning::FirstCallSpin, Deadline);
   if (!RunsOn(s.Queue.CallerProcessor) && SpinUntil(ready, spinEnd)) return;
   std::unique_lock lock(s.Queue.Lock);
   s.Queue.MainSleeping = true;
@@ -338,7 +329,7 @@ int ServeCalls(std::chrono::microseconds Timeout, unsigned EndedSeen) {
     }
     if (s.Ended.load(std::memory_order_acquire) != EndedSeen) break;
     if (RunsOn(s.Queue.CallerProcessor) ||
-        !SpinUntil(pending, std::min(TClock::now() + kFollowOnWindow, deadline)))
+        !SpinUntil(pending, std::min(TClock::now() + tuning::FollowOnSpin, deadline)))
       break;
   }
   return served;

@@ -10,6 +10,7 @@
 #include "rtl/MainThread.h"
 #include "rtl/internal/SyncQueue.h"
 #include "rtl/internal/ThreadHost.h"
+#include "rtl/internal/Tuning.h"
 #include "rtl/internal/WakeWord.h"
 #include "rtl/internal/WordWait.h"
 
@@ -33,12 +34,6 @@ struct TThread::TState {
   int SuspendCount = 0;
   TThreadPriority Priority = TThreadPriority::tpNormal;
 };
-
-// How long a worker spins for its call to come back before it sleeps; a main thread that serves
-// calls back to back answers well within it.
-constexpr std::chrono::microseconds kCallSpin{50};
-// A main thread waiting for a thread to end wakes at least this often to look at it again.
-constexpr std::chrono::milliseconds kWaitForRound{100};
 
 TThread::TThread(bool CreateSuspended) : FState(std::make_unique<TState>()) {
   if (!CreateSuspended)
@@ -95,7 +90,7 @@ void TThread::WaitFor() {
       // The count first: a thread that ends after this look is then seen by ServeCalls.
       const unsigned ended = EndedThreadCount();
       if (Finished()) break;
-      ServeCalls(kWaitForRound, ended);
+      ServeCalls(tuning::WaitForRound, ended);
     }
   } else {
     while (!Finished()) WaitOnWord(FState->Finished, false);
@@ -208,8 +203,8 @@ void TThread::Synchronize(const std::function<void()>& Method) {
     // main thread is running it and will finish.
     if (state == TSyncRequest::kPending && Terminated() && WithdrawSynchronized(FState->Request))
       return;
-    FState->Wake.Await(
-        seen, SharesProcessorWithMainThread() ? std::chrono::microseconds::zero() : kCallSpin);
+    FState->Wake.Await(seen, SharesProcessorWithMainThread() ? std::chrono::microseconds::zero()
+                                                             : tuning::CallSpin);
   }
   if (FState->Request.Error) std::rethrow_exception(std::exchange(FState->Request.Error, nullptr));
 }

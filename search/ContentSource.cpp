@@ -70,7 +70,10 @@ void TContentSource::Flush(const THit& Hit) {
 
 bool TContentSource::ReadByWorker(rtl::TSearchRec& File) {
   rtl::TFileReader file;
-  if (!file.OpenEntry(File, FDirectory)) return false;
+  // The walk's helpers hold descriptors of their own; short of them, they give theirs back.
+  if (!file.OpenEntry(File, FDirectory) &&
+      !(FWalk.GiveBackDescriptors() && file.OpenEntry(File, FDirectory)))
+    return false;
   // The full size: the record's 32-bit size would skip files of 2 GiB and more, and search larger
   // ones only over their size modulo 4 GiB.
   const int64_t size = File.FullSize();

@@ -39,6 +39,19 @@ void TFindThread::DoCompleted() {
 
 namespace {
 
+// Closes a listing however the walk leaves it, by a handler's exception too: a listing ends
+// before the walk's context does.
+class TClosedOnExit {
+ public:
+  explicit TClosedOnExit(rtl::TSearchRec& Listing) : FListing(Listing) {}
+  ~TClosedOnExit() { rtl::FindClose(FListing); }
+  TClosedOnExit(const TClosedOnExit&) = delete;
+  TClosedOnExit& operator=(const TClosedOnExit&) = delete;
+
+ private:
+  rtl::TSearchRec& FListing;
+};
+
 int32_t TextLength(const std::string& Text) {
   constexpr std::size_t longest = std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(Text.size() < longest ? Text.size() : longest);
@@ -57,7 +70,7 @@ TFindThread::TSearch::TSearch(TFindThread& Thread)
         if (!FThread.Terminated() && FThread.FFileFoundHandler)
           FThread.FFileFoundHandler(&FThread, FDirectory, FFileInfo);
       }),
-      FScanner(FTextLen > 0 ? std::make_unique<TTextScanner>(Thread.FText, Thread.FMatchCase)
+      FScanner(FTextLen > 0 ? std::make_shared<const TTextScanner>(Thread.FText, Thread.FMatchCase)
                             : nullptr),
       FWalk(Thread.FWalkOptions, Control(), FilesToScanAhead()) {
   for (const std::string& entry : FThread.FFileList) FFileKeys.insert(rtl::CaseKey(entry));
@@ -79,9 +92,9 @@ rtl::TWalkControl TFindThread::TSearch::Control() {
 std::optional<rtl::TFileScan> TFindThread::TSearch::FilesToScanAhead() const {
   // A list of files passes few of those that the mask matches: the others need not be read.
   if (!FScanner || FThread.FFileList.Count() > 0) return std::nullopt;
-  const TTextScanner* scanner = FScanner.get();
-  return rtl::TFileScan{FThread.FMask, FTextLen,
-                        [scanner](std::string_view bytes) { return scanner->Contains(bytes); }};
+  return rtl::TFileScan{FThread.FMask, FTextLen, [scanner = FScanner](std::string_view bytes) {
+                          return scanner->Contains(bytes);
+                        }};
 }
 
 bool TFindThread::TSearch::SearchDrives() {
@@ -124,13 +137,13 @@ void TFindThread::TSearch::SearchDirectory(const std::string& directory) {
   if (FWalk.FindFirst(directory + "\\*", rtl::faDirectory, entry, rtl::TFindDetail::NameAndKind,
                       since) != 0)
     return;
+  const TClosedOnExit closed(entry);
   do {
     // A link is not followed, as it may lead back up the tree and the walk would never end.
     if ((entry.Attr & (rtl::faDirectory | rtl::faReparsePoint)) == rtl::faDirectory &&
         entry.Name != "." && entry.Name != "..")
       SearchDirectory(directory + "\\" + entry.Name);
   } while (!FThread.CheckTerminated() && rtl::FindNext(entry) == 0);
-  rtl::FindClose(entry);
 }
 
 void TFindThread::TSearch::MatchFiles(const std::string& directory) {
@@ -141,6 +154,7 @@ void TFindThread::TSearch::MatchFiles(const std::string& directory) {
   // files). A file that grew since it was listed is then searched over all it holds.
   const rtl::TFindDetail detail = FContent ? rtl::TFindDetail::WhenOpened : rtl::TFindDetail::Full;
   if (FWalk.FindFirst(directory + "\\" + FThread.FMask, rtl::faAnyFile, entry, detail) != 0) return;
+  const TClosedOnExit closed(entry);
   // Once, not for every entry: a write would make the main thread fetch it anew for each hit.
   FDirectory = directory;
   const auto hit = [this](rtl::TSearchRec& File) {
@@ -160,7 +174,6 @@ void TFindThread::TSearch::MatchFiles(const std::string& directory) {
   } while (!FThread.CheckTerminated() && rtl::FindNext(entry) == 0);
   // While the listing is open: the files are opened relative to it.
   if (FContent) FContent->Flush(hit);
-  rtl::FindClose(entry);
 }
 
 bool TFindThread::TSearch::PassesFileList(const std::string& name) const {

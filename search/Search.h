@@ -52,7 +52,8 @@ class TFindThread::TSearch {
   // line of their own: the main thread then fetches only them from this thread, not the handlers.
   alignas(64) rtl::TSearchRec FFileInfo;
   std::string FDirectory;
-  std::unique_ptr<TTextScanner> FScanner;
+  // Shared with the walk's helpers, which may search files ahead with it.
+  std::shared_ptr<const TTextScanner> FScanner;
   // Made last and gone first: its listings and helpers serve the members above.
   rtl::TWalkContext FWalk;
   std::unique_ptr<TContentSource> FContent;

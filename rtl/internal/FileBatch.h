@@ -12,13 +12,14 @@
 #include <string_view>
 
 #include "rtl/SearchRec.h"
+#include "rtl/internal/Tuning.h"
 
 namespace rtl {
 
 class TFileBatch {
  public:
-  static constexpr std::size_t Capacity = 32;
-  static constexpr std::size_t WholeUpTo = std::size_t{64} << 10;
+  static constexpr std::size_t Capacity = tuning::BatchCapacity;
+  static constexpr std::size_t WholeUpTo = tuning::WholeUpTo;
 
   // Made on the thread that fetches; the host may tie the batch to it, and may read on threads
   // of its own beside it, which then run at that thread's priority and end with the batch. At

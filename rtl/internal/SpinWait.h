@@ -7,19 +7,15 @@
 #include <thread>
 
 #include "rtl/internal/ThreadHost.h"
+#include "rtl/internal/Tuning.h"
 
 namespace rtl {
-
-// Past this, a spinner yields between looks, so that on a machine with more runnable threads than
-// cores it lets the thread that it waits for run.
-constexpr std::chrono::microseconds kPureSpin{4};
-// And from then on it yields this often: a thread inside the system call cannot see the condition.
-constexpr std::chrono::microseconds kYieldEvery{16};
 
 // True as soon as Condition holds; false when Until has passed first.
 template <class TCondition>
 bool SpinUntil(TCondition Condition, std::chrono::steady_clock::time_point Until) {
-  std::chrono::steady_clock::time_point yieldAt = std::chrono::steady_clock::now() + kPureSpin;
+  std::chrono::steady_clock::time_point yieldAt =
+      std::chrono::steady_clock::now() + tuning::PureSpin;
   for (;;) {
     // Reading the clock costs more than a test, so it is read every few rounds only.
     for (int round = 0; round < 16; ++round) {
@@ -30,7 +26,7 @@ bool SpinUntil(TCondition Condition, std::chrono::steady_clock::time_point Until
     if (now >= Until) return Condition();
     if (now >= yieldAt) {
       std::this_thread::yield();
-      yieldAt = now + kYieldEvery;
+      yieldAt = now + tuning::YieldEvery;
     }
   }
 }

@@ -78,6 +78,11 @@ class TWalkContext {
   // Whether Entry was searched ahead at all; looks nothing up.
   bool WasScannedAhead(const TSearchRec& Entry) const;
 
+  // Right after an open of the walk's failed: true when it failed for want of descriptors and the
+  // context gave back some that it held, so that the open is worth trying again. Its own listings
+  // ask for this themselves.
+  bool GiveBackDescriptors();
+
   struct TState;
 
  private:

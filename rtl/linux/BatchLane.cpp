@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "rtl/internal/Tuning.h"
+
 namespace rtl::posix {
 
 namespace {
@@ -27,11 +29,9 @@ enum TStep : uint64_t { Opening, Checking, Reading, Probing, Closing };
 constexpr uint64_t Steps = 5;
 // Reads at the file's own position, which each read moves on.
 constexpr uint64_t AtPosition = ~uint64_t{0};
-// A batch still under way after this waits for something other than a page cache or a disk: a
-// device that took a listed file's place after the listing, or a file system that hangs. What is
-// left is cancelled, and those files are read the usual way, which refuses what is not a regular
-// file; a disk this slow loses no more than the batch.
-constexpr std::chrono::milliseconds CancelAfter{1000};
+// What is still under way of a batch after this is cancelled, and those files are read the usual
+// way, which refuses what is not a regular file.
+constexpr std::chrono::milliseconds CancelAfter = tuning::CancelBatchAfter;
 
 uint64_t Tag(std::size_t Slot, TStep Step) {
   return Slot * Steps + Step;

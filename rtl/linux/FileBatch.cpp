@@ -6,24 +6,22 @@
 #include <array>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <vector>
 
-#include "rtl/internal/ThreadHost.h"
+#include "rtl/internal/HelperThreads.h"
 #include "rtl/internal/Tuning.h"
 #include "rtl/linux/BatchLane.h"
 #include "rtl/linux/LaneThread.h"
 #include "rtl/linux/ProcessorShare.h"
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/ListingDirectory.h"
-#include "rtl/posix/NiceLevel.h"
 
 namespace rtl {
 
 namespace {
 
 constexpr std::size_t MostLanes = tuning::MostRings;
-constexpr std::size_t WakeFor = 4;
+constexpr std::size_t WakeFor = tuning::WakeReaderFor;
 
 }  // namespace
 
@@ -31,12 +29,14 @@ constexpr std::size_t WakeFor = 4;
 // beside it: entry i of a batch goes to lane i modulo the number of lanes that share it.
 struct TFileBatch::TState {
   posix::TBatchLane Own;
-  std::vector<std::unique_ptr<posix::TLaneThread>> Others;
+  THelperThreads Readers{posix::TLaneThread::ThreadName};
+  // Every lane made, those that came up without a ring too: each runs until the batch ends.
+  std::vector<std::unique_ptr<posix::TLaneThread>> Made;
+  std::vector<posix::TLaneThread*> Others;
   std::size_t Fetched = 0;
   std::array<int, Capacity> Directories{};
   std::array<posix::TLaneThread*, MostLanes - 1> Shared{};
   std::size_t Sharing = 0;
-  posix::TNiceLevelWatch Nice{CurrentNativeThreadId()};
 
   explicit TState(std::size_t Rings) {
     if (!Own.Ready()) return;
@@ -44,23 +44,21 @@ struct TFileBatch::TState {
     const std::size_t wanted = std::min({posix::ProcessorsToUse(), Rings, MostLanes});
     try {
       while (Lanes() < wanted) {
-        auto lane = std::make_unique<posix::TLaneThread>();
-        if (!lane->Ready()) break;
-        Others.push_back(std::move(lane));
+        Made.push_back(std::make_unique<posix::TLaneThread>(Readers));
+        if (!Made.back()->Ready()) break;
+        Others.push_back(Made.back().get());
       }
-    } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
   }
 
-  std::size_t Lanes() const { return 1 + Others.size(); }
-
-  // The fetching thread's priority may have been changed since the lanes' threads were made: a
-  // handler may set it through the worker that it is handed. They take it on before they read.
-  void FollowPriority() {
-    if (const std::optional<int> nice = Nice.Changed())
-      for (const auto& other : Others) other->SetNice(*nice);
+  ~TState() {
+    for (const auto& lane : Made) lane->End();
+    // They read what the lanes hold until they return.
+    Readers.Join();
   }
+
+  std::size_t Lanes() const { return 1 + Others.size(); }
 };
 
 TFileBatch::TFileBatch(std::size_t Rings) {
@@ -83,11 +81,13 @@ void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
   // The lanes whose threads are awake share the batch. One that has fallen asleep takes longer to
   // wake than a file or two take to read, so it is woken only for a batch of WakeFor files.
   state.Sharing = 0;
-  for (const auto& other : state.Others)
+  for (posix::TLaneThread* other : state.Others)
     if (state.Sharing + 1 < batch.size() && (batch.size() >= WakeFor || !other->Asleep()))
-      state.Shared[state.Sharing++] = other.get();
+      state.Shared[state.Sharing++] = other;
   const std::size_t lanes = state.Sharing + 1;
-  if (!state.Others.empty()) state.FollowPriority();
+  // A handler may have changed the fetching thread's priority through the worker it is handed:
+  // the lanes' threads take it on before they read.
+  state.Readers.FollowPriority();
   for (std::size_t other = 0; other < state.Sharing; ++other)
     state.Shared[other]->Begin(batch, directories, other + 1, lanes);
   state.Own.Fetch(batch, directories, 0, lanes);

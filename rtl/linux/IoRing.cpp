@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "rtl/internal/Tuning.h"
+
 namespace rtl::posix {
 
 namespace {
@@ -26,8 +28,6 @@ T* At(void* Base, uint32_t Offset) {
 // Marks the completions of cancel requests, which no caller's request carries: callers tag theirs
 // with small numbers.
 constexpr uint64_t CancelTag = ~uint64_t{0};
-// How often cancelling is asked again once a hand-over has been cancelled.
-constexpr std::chrono::milliseconds RecancelEvery{10};
 
 unsigned LoadAcquire(const unsigned* Word) {
   return std::atomic_ref<const unsigned>(*Word).load(std::memory_order_acquire);
@@ -162,7 +162,7 @@ bool TIoRing::SubmitAndWait(const std::function<void(uint64_t UserData, int32_t 
       // again until none is left.
       toSubmit = QueueCancelAll();
       cancelling = true;
-      cancelAt = TClock::now() + RecancelEvery;
+      cancelAt = TClock::now() + tuning::RecancelEvery;
     }
   }
   return true;

@@ -1,23 +1,17 @@
 #include "rtl/linux/LaneThread.h"
 
-#include <pthread.h>
-
 #include <chrono>
 #include <new>
 
 #include "rtl/internal/SpinWait.h"
-#include "rtl/internal/ThreadHost.h"
-#include "rtl/posix/NiceLevel.h"
+#include "rtl/internal/Tuning.h"
 
 namespace rtl::posix {
 
 namespace {
 
-// A lane waits for the next batch while the walk lists a directory, which takes some tens of
-// microseconds; a fetch takes about as long. Spinning that long saves falling asleep between
-// batches, and then the thread sleeps, so that a paused or finished walk costs nothing.
-constexpr std::chrono::microseconds SpinForBatch{50};
-constexpr std::chrono::microseconds SpinForFetch{200};
+using tuning::SpinForBatch;
+using tuning::SpinForFetch;
 
 // Waits until Word has been bumped past Seen.
 void AwaitBump(TWakeWord& Word, unsigned Seen, std::chrono::microseconds Spin) {
@@ -26,16 +20,16 @@ void AwaitBump(TWakeWord& Word, unsigned Seen, std::chrono::microseconds Spin) {
 
 }  // namespace
 
-TLaneThread::TLaneThread() {
+TLaneThread::TLaneThread(THelperThreads& Threads) {
   const unsigned made = FFromLane.Seen();
-  FThread = std::thread([this] { Run(); });
-  AwaitBump(FFromLane, made, SpinForFetch);
+  FStarted = Threads.Start([this] { Run(); });
+  if (FStarted) AwaitBump(FFromLane, made, SpinForFetch);
 }
 
-TLaneThread::~TLaneThread() {
+void TLaneThread::End() {
+  if (!FStarted) return;
   FEnding = true;
   FToLane.Signal();
-  FThread.join();
 }
 
 void TLaneThread::Begin(std::span<const TSearchRec> Entries, std::span<const int> Directories,
@@ -52,10 +46,6 @@ void TLaneThread::Finish() {
   AwaitBump(FFromLane, FBegunAt, SpinForFetch);
 }
 
-void TLaneThread::SetNice(int Level) const {
-  SetNiceLevel(FNativeId, Level);
-}
-
 void TLaneThread::Run() {
   // Made here: the ring is tied to the thread that fetches through it. Without the memory for
   // it, the thread has no lane and is not Ready.
@@ -63,9 +53,6 @@ void TLaneThread::Run() {
     FLane = std::make_unique<TBatchLane>();
   } catch (const std::bad_alloc&) {
   }
-  FNativeId = CurrentNativeThreadId();
-  // So that a look at the process's threads tells what this one does.
-  pthread_setname_np(pthread_self(), ThreadName);
   unsigned seen = FToLane.Seen();
   FFromLane.Signal();
   for (;;) {

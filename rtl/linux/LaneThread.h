@@ -1,16 +1,16 @@
 // A thread that fetches one lane's share of each batch, so that a batch's files are opened and
 // read on several processors at once: most of a content search goes to the kernel opening files
-// and copying them out of the page cache, which one thread does one file after another. The
-// thread inherits the scheduling priority of the thread that makes it.
+// and copying them out of the page cache, which one thread does one file after another. It is one
+// of the batch's helper threads, whose priority follows the fetching thread's.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <memory>
 #include <span>
-#include <thread>
 
 #include "rtl/SearchRec.h"
+#include "rtl/internal/HelperThreads.h"
 #include "rtl/internal/WakeWord.h"
 #include "rtl/linux/BatchLane.h"
 
@@ -21,9 +21,11 @@ class TLaneThread {
   // What the host's tools (top, ps, a debugger) show for such a thread.
   static constexpr const char* ThreadName = "kvn-reader";
 
-  // Returns once the thread has made its lane; Ready() then says whether the lane can fetch.
-  TLaneThread();
-  ~TLaneThread();
+  // Starts the thread among Threads, and returns once it has made its lane; Ready() then says
+  // whether the lane can fetch. It runs until End, and Threads must have been joined before it
+  // is destroyed.
+  explicit TLaneThread(THelperThreads& Threads);
+  void End();
   TLaneThread(const TLaneThread&) = delete;
   TLaneThread& operator=(const TLaneThread&) = delete;
 
@@ -38,8 +40,6 @@ class TLaneThread {
   // Whether the thread has fallen asleep waiting for a fetch, so that one begun now waits for it
   // to wake. Only a hint: it may fall asleep or wake just after.
   bool Asleep() const { return FAsleep.load(std::memory_order_relaxed); }
-  // Sets the thread's nice level, as the fetching thread's may change during a search.
-  void SetNice(int Level) const;
 
  private:
   void Run();
@@ -55,10 +55,8 @@ class TLaneThread {
   std::size_t FStride = 1;
   bool FEnding = false;
   std::atomic<bool> FAsleep{false};
-  // Set before the thread first signals, so read only after the constructor has returned.
-  int FNativeId = 0;
+  bool FStarted = false;
   std::unique_ptr<TBatchLane> FLane;
-  std::thread FThread;
 };
 
 }  // namespace rtl::posix

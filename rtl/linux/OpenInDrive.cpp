@@ -8,12 +8,13 @@
 #include <cerrno>
 
 #include "rtl/internal/Listing.h"
+#include "rtl/internal/Tuning.h"
 
 namespace rtl::posix {
 
 namespace {
 
-constexpr int MaxAttempts = 16;
+constexpr int MaxAttempts = tuning::OpenAttemptsWhileRenamed;
 
 }  // namespace
 

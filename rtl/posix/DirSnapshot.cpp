@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <new>
 
+#include "rtl/internal/Tuning.h"
 #include "rtl/linux/OpenInDrive.h"
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/ScannedFiles.h"
@@ -16,7 +17,7 @@ namespace rtl::posix {
 
 namespace {
 
-constexpr std::size_t ChunkBytes = 64 * 1024;
+constexpr std::size_t ChunkBytes = tuning::ListingChunkBytes;
 
 }  // namespace
 

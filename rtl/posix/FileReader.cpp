@@ -7,17 +7,18 @@
 
 #include <cerrno>
 
+#include "rtl/internal/Tuning.h"
+#include "rtl/linux/OpenInDrive.h"
 #include "rtl/posix/BusErrorGuard.h"
 #include "rtl/posix/DrivePath.h"
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/ListingDirectory.h"
-#include "rtl/linux/OpenInDrive.h"
 
 namespace rtl {
 
 static_assert(sizeof(off_t) >= 8, "files of 2 GiB and more need 64-bit file offsets");
 
-constexpr off_t SequentialAdviceSize = off_t{1} << 20;
+constexpr off_t SequentialAdviceSize = tuning::SequentialAdviceFrom;
 
 // The descriptor when it is of a regular file, else -1 (and it is closed); Status is then that
 // file's.

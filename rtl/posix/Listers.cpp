@@ -1,7 +1,6 @@
 #include "rtl/posix/Listers.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,57 +11,56 @@
 
 #include "rtl/internal/DriveTable.h"
 #include "rtl/internal/SpinWait.h"
+#include "rtl/internal/Tuning.h"
 #include "rtl/linux/ProcessorShare.h"
 
 namespace rtl::posix {
 
-namespace {
-
-// Of a directory with more subdirectories, only the first ones are listed ahead; the walk lists
-// the others itself, and then again has those below them listed ahead.
-constexpr std::size_t MostBelow = 256;
-// A listing takes some tens of microseconds: the walk waits that long for one under way before
-// it sleeps.
-constexpr std::chrono::microseconds SpinForListing{100};
-// Listing keeps the walk going; searching files ahead only saves it some work. So once the walk
-// has caught up with the listers, they list this many directories without searching their files
-// to get ahead again: a single lister fell behind searching them all, and a content search on
-// three processors was a tenth slower.
-constexpr std::size_t ListedToGetAhead = 8;
-
-// The walk and the main thread that serves its calls each keep a processor busy: listing on
-// those only takes turns with them (a name search on two processors was a sixth slower).
-constexpr std::size_t KeptBusy = 2;
-
-}  // namespace
+using tuning::ListedToGetAhead;
 
 std::size_t ListersFor(std::size_t Wanted) {
   const std::size_t processors = ProcessorsToUse();
-  return processors > KeptBusy ? std::min(Wanted, processors - KeptBusy) : 0;
+  return processors > tuning::KeptBusy ? std::min(Wanted, processors - tuning::KeptBusy) : 0;
 }
 
+TListers::TListers(std::size_t HeldAtMost, std::chrono::nanoseconds SettledAfter,
+                   TWalkControl Control, std::optional<TFileScan> Scan)
+    : FSettledAfter(SettledAfter),
+      FScan(std::move(Scan)),
+      FControl(std::move(Control)),
+      FHeldAtMost(HeldAtMost) {}
+
 TListers::~TListers() {
-  {
-    std::lock_guard lock(FLock);
-    FEnding = true;
-  }
-  FListerWake.notify_all();
-  for (std::thread& lister : FThreads) lister.join();
   for (const int descriptor : FToClose) close(descriptor);
   for (const int descriptor : FClosing) close(descriptor);
 }
 
-bool TListers::Start(std::size_t Threads) {
-  try {
-    FListerIds.reserve(Threads);
-    FThreads.reserve(Threads);
-    while (FThreads.size() < Threads) FThreads.emplace_back([this] { Run(); });
-  } catch (const std::exception&) {
-    // Fewer threads list, or none.
+void TListers::End() {
+  {
+    std::unique_lock control(FControlLock);
+    std::lock_guard lock(FLock);
+    FEnding = true;
   }
-  std::unique_lock lock(FLock);
-  FWalkWake.wait(lock, [this] { return FListerIds.size() == FThreads.size(); });
-  return !FThreads.empty();
+  FListerWake.notify_all();
+}
+
+bool TListers::Stopped() {
+  std::shared_lock control(FControlLock);
+  return FEnding.load(std::memory_order_relaxed) || FControl.Stopped();
+}
+
+bool TListers::Paused() {
+  std::shared_lock control(FControlLock);
+  return !FEnding.load(std::memory_order_relaxed) && FControl.Paused();
+}
+
+bool TListers::GoOn() {
+  // A paused search reads nothing: the lister waits where it is.
+  while (Paused()) {
+    std::unique_lock lock(FLock);
+    FListerWake.wait_for(lock, tuning::PausedLookEvery);
+  }
+  return !Stopped();
 }
 
 std::shared_ptr<const TOpenParent> TListers::HoldOpen(TDirSnapshot& Snapshot) const {
@@ -89,11 +87,14 @@ std::shared_ptr<const TOpenParent> TListers::HoldOpen(TDirSnapshot& Snapshot) co
 
 void TListers::NodesBelow(TDirSnapshot& Snapshot,
                           const std::shared_ptr<const TSubdirectoryFilter>& Filter,
-                          TSequence& Below) const {
+                          TSequence& Below) {
   std::shared_ptr<const TParent> parent;
   std::shared_ptr<const TOpenParent> open;
   for (std::size_t index = TDirSnapshot::DotEntries;
-       Snapshot.Has(index) && Below.size() < MostBelow; ++index) {
+       Snapshot.Has(index) && Below.size() < tuning::MostListedBelow; ++index) {
+    // A directory of a million files holds no subdirectory to list, but a stop may come while
+    // it is looked through.
+    if (index % tuning::EntriesBetweenStopLooks == 0 && Stopped()) break;
     if (!Filter->Passes(Snapshot, index)) continue;
     if (!parent) {
       parent = std::make_shared<const TParent>(TParent{Snapshot.Path()});
@@ -109,7 +110,7 @@ void TListers::NodesBelow(TDirSnapshot& Snapshot,
 }
 
 std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParent* Open, bool Scan,
-                                             TSequence& Below) const {
+                                             TSequence& Below) {
   const TParent& parent = *Node.Parent;
   // Joined as the walk joins the path that it asks for.
   TDrivePath path{parent.Path.Root, parent.Path.Host, false};
@@ -121,14 +122,14 @@ std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParen
                       : TDirSnapshot::Open(path, FSettledAfter, error);
   // One that may change unseen the walk would read again anyway; a failure it meets itself.
   if (!snapshot || !snapshot->Settled()) return nullptr;
-  // A stop need not wait for a long listing that the walk may never come to.
-  while (!FEnding.load(std::memory_order_relaxed) && snapshot->ReadMore()) {
+  // A stop need not wait for a long listing that the walk may never come to; a pause holds it.
+  while (GoOn() && snapshot->ReadMore()) {
   }
   if (!snapshot->Complete()) return nullptr;
   NodesBelow(*snapshot, Node.Filter, Below);
   if (Scan)
-    snapshot->SetScannedFiles(
-        ScanFiles(*snapshot, *FScan, FSettledAfter, FControl.Paused, FEnding, Node.Wanted));
+    snapshot->SetScannedFiles(ScanFiles(
+        *snapshot, *FScan, FSettledAfter, [this] { return Paused() || Stopped(); }, Node.Wanted));
   return snapshot;
 }
 
@@ -139,23 +140,10 @@ TSequence::iterator TListers::Claimable() {
   });
 }
 
-void TListers::FollowWalkersPriority() {
-  const std::optional<int> nice = FWalkersNice.Changed();
-  if (!nice) return;
-  std::lock_guard lock(FLock);
-  for (const int lister : FListerIds) SetNiceLevel(lister, *nice);
-}
-
 void TListers::Run() {
-  // So that a look at the process's threads tells what this one does.
-  pthread_setname_np(pthread_self(), ListerThreadName);
-  const int id = CurrentNativeThreadId();
-  std::unique_lock lock(FLock);
-  // Made at the walking thread's level, which may have changed before this one got here.
-  FListerIds.push_back(id);
-  if (NiceLevelOf(id) != FWalkersNice.Level()) SetNiceLevel(id, FWalkersNice.Level());
-  FWalkWake.notify_all();
   for (;;) {
+    if (!GoOn()) return;
+    std::unique_lock lock(FLock);
     TSequence::iterator node = FSequence.end();
     while (!FEnding && FClosing.empty() && (node = Claimable()) == FSequence.end()) {
       ++FSleeping;
@@ -205,12 +193,9 @@ void TListers::Run() {
       if (FWalkWaiting) FWalkWake.notify_one();
       if (anyBelow && FSleeping > 0) FListerWake.notify_all();
     }
-    if (!garbage.empty() || snapshot) {
-      lock.unlock();
-      garbage.clear();
-      snapshot.reset();
-      lock.lock();
-    }
+    lock.unlock();
+    garbage.clear();
+    snapshot.reset();
   }
 }
 
@@ -234,21 +219,24 @@ void TListers::DropBelow(const TDrivePath& Directory, TSequence& Garbage) {
   }
 }
 
-void TListers::AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterator Node) {
+bool TListers::AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterator Node) {
   // Only its lister changes it now, and nothing removes it meanwhile.
   Lock.unlock();
   SpinUntil([&] { return Node->Stage.load(std::memory_order_acquire) != TStage::Listing; },
-            std::chrono::steady_clock::now() + SpinForListing);
+            std::chrono::steady_clock::now() + tuning::SpinForListing);
   Lock.lock();
+  // The walk's own stop is looked at now and then: a lister may be deep in a huge directory, or
+  // in one that never answers.
   while (Node->Stage.load(std::memory_order_relaxed) == TStage::Listing) {
+    if (FControl.Stopped()) break;
     FWalkWaiting = true;
-    FWalkWake.wait(Lock);
+    FWalkWake.wait_for(Lock, tuning::StopLookEvery);
   }
   FWalkWaiting = false;
+  return Node->Stage.load(std::memory_order_relaxed) != TStage::Listing;
 }
 
 std::unique_ptr<TDirSnapshot> TListers::Take(const TDrivePath& Directory) {
-  FollowWalkersPriority();
   TSequence garbage;
   std::unique_ptr<TDirSnapshot> snapshot;
   {
@@ -291,7 +279,8 @@ bool TListers::CloseLater(int Descriptor) {
   // the listers, half as many descriptors at a time as listings are held. Until they have taken
   // the last of these, the walk closes its own, so that no more than as many as the listings held
   // wait to be closed.
-  const std::size_t together = std::max<std::size_t>(FHeldAtMost / 2, 1);
+  const std::size_t together = FHeldAtMost / 2;
+  if (together == 0) return false;
   if (FToClose.capacity() < together) {
     try {
       FToClose.reserve(together);
@@ -311,6 +300,25 @@ bool TListers::CloseLater(int Descriptor) {
   FClosing.swap(FToClose);
   if (FSleeping > 0) FListerWake.notify_one();
   return true;
+}
+
+bool TListers::GiveBack() {
+  bool given = !FToClose.empty();
+  for (const int descriptor : FToClose) close(descriptor);
+  FToClose.clear();
+  TSequence garbage;
+  {
+    std::lock_guard lock(FLock);
+    FHeldAtMost = FHeldAtMost / 2 < tuning::FewestHeldAhead ? 0 : FHeldAtMost / 2;
+    DropBefore(FSequence.end(), garbage);
+    if (!FClosingTaken) {
+      given = given || !FClosing.empty();
+      for (const int descriptor : FClosing) close(descriptor);
+      FClosing.clear();
+    }
+  }
+  given = given || !garbage.empty();
+  return given;
 }
 
 void TListers::Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude) {

@@ -1,6 +1,7 @@
-// The threads that list ahead of one walk, and the walk's side of the hand-over: the sequence
-// of directories to come, in the walk's order, shared under one lock. Made and used on the walking
-// thread, which the listers follow in priority.
+// The listers of one walk: the sequence of directories to come, in the walk's order, which
+// threads of their own list ahead of it, and the walk's side of the hand-over, under one lock.
+// Shared by the walk's context and the listing threads, so that a lister stuck in the kernel may
+// outlive the walk: once told to end, it asks nothing more of the search it served.
 #pragma once
 
 #include <atomic>
@@ -10,17 +11,15 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "rtl/internal/ThreadHost.h"
 #include "rtl/internal/WalkContext.h"
 #include "rtl/posix/DirSnapshot.h"
 #include "rtl/posix/DrivePath.h"
 #include "rtl/posix/ListingNode.h"
-#include "rtl/posix/NiceLevel.h"
 #include "rtl/posix/ScannedFiles.h"
 
 namespace rtl::posix {
@@ -37,21 +36,19 @@ class TListers {
   // where their times had settled by SettledAfter. The files of each directory listed are
   // scanned too when Scan is given.
   TListers(std::size_t HeldAtMost, std::chrono::nanoseconds SettledAfter, TWalkControl Control,
-           std::optional<TFileScan> Scan)
-      : FHeldAtMost(HeldAtMost),
-        FSettledAfter(SettledAfter),
-        FControl(std::move(Control)),
-        FScan(std::move(Scan)) {}
+           std::optional<TFileScan> Scan);
   ~TListers();
   TListers(const TListers&) = delete;
   TListers& operator=(const TListers&) = delete;
 
-  // Returns once the threads that could be had have started; false when not even one could.
-  bool Start(std::size_t Threads);
+  // A lister's body, on a thread of its own: it lists until End.
+  void Run();
+  // Tells every lister to end; from now on none asks the search anything.
+  void End();
 
-  // The listing of Directory read ahead, complete and unchanged, when one is held; else nothing.
-  // Listings held for directories before that one in the walk's order are given up: the walk has
-  // passed them by.
+  // On the walking thread. The listing of Directory read ahead, complete and unchanged, when one
+  // is held; else nothing. Listings held for directories before that one in the walk's order are
+  // given up: the walk has passed them by.
   std::unique_ptr<TDirSnapshot> Take(const TDrivePath& Directory);
   // Lists first the directories below Snapshot, read whole, that a listing by Mask excluding the
   // attributes Exclude yields.
@@ -61,15 +58,21 @@ class TListers {
   // Has Descriptor, a directory's that the walk is done with, closed on the listers; false when
   // it cannot, and the caller closes it.
   bool CloseLater(int Descriptor);
+  // The walk is short of descriptors: lets go of every listing held ahead and every descriptor
+  // waiting to be closed, and from now on holds half as many ahead. False when nothing was held.
+  bool GiveBack();
 
  private:
-  void Run();
   // The snapshot of the node, or nothing to leave it to the walk, and the nodes below it; its
   // files searched as well when Scan.
   std::unique_ptr<TDirSnapshot> List(const TNode& Node, const TOpenParent* Open, bool Scan,
-                                     TSequence& Below) const;
+                                     TSequence& Below);
+  // False once the search is stopped; waits meanwhile while it is paused.
+  bool GoOn();
+  bool Stopped();
+  bool Paused();
   void NodesBelow(TDirSnapshot& Snapshot, const std::shared_ptr<const TSubdirectoryFilter>& Filter,
-                  TSequence& Below) const;
+                  TSequence& Below);
   // Nothing where the directory is no longer open or too many are.
   std::shared_ptr<const TOpenParent> HoldOpen(TDirSnapshot& Snapshot) const;
   TSequence::iterator Claimable();
@@ -78,19 +81,17 @@ class TListers {
   void Drop(TSequence::iterator Node, TSequence& Garbage);
   void DropBefore(TSequence::iterator Node, TSequence& Garbage);
   void DropBelow(const TDrivePath& Directory, TSequence& Garbage);
-  void AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterator Node);
-  // The walk's priority may be changed during the search (a handler may set it through the
-  // worker it is handed); the listers take it on within the walk's next few requests.
-  void FollowWalkersPriority();
+  // False when the search was stopped first.
+  bool AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterator Node);
 
-  const std::size_t FHeldAtMost;
   const std::chrono::nanoseconds FSettledAfter;
-  const TWalkControl FControl;
   const std::optional<TCompiledScan> FScan;
-  const int FWalker = CurrentNativeThreadId();
-  // The walking thread's nice level as the listers last took it, and their ids.
-  TNiceLevelWatch FWalkersNice{FWalker};
-  std::vector<int> FListerIds;
+  // The search's, asked under FControlLock until End, never after.
+  const TWalkControl FControl;
+  std::shared_mutex FControlLock;
+  std::atomic<bool> FEnding{false};
+  // Listings held ahead at most; halved each time the walk is short of descriptors.
+  std::atomic<std::size_t> FHeldAtMost;
   mutable std::atomic<std::size_t> FParentsOpen{0};
   std::mutex FLock;
   std::condition_variable FListerWake;
@@ -102,11 +103,9 @@ class TListers {
   bool FWalkWaiting = false;
   // Directories still to be listed without their files, since the walk caught up.
   std::size_t FListedToGetAhead = 0;
-  std::atomic<bool> FEnding{false};
   // The filter of the walk's last listing, shared by the nodes below it.
   std::string FMaskText;
   std::shared_ptr<const TSubdirectoryFilter> FFilter;
-  std::vector<std::thread> FThreads;
   // Directories' descriptors for the listers to close: the walk's own, until it hands them over
   // as FClosing.
   std::vector<int> FToClose;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "rtl/internal/Tuning.h"
+
 namespace rtl::posix {
 
 // The nice level of the thread of that native id, or nothing when the host does not tell it.
@@ -19,7 +21,7 @@ unsigned NiceLevelChanges();
 // asking costs as much as a tenth of what a listing handed over or a small batch does.
 class TNiceLevelWatch {
  public:
-  static constexpr std::size_t FollowEvery = 16;
+  static constexpr std::size_t FollowEvery = tuning::FollowPriorityEvery;
 
   explicit TNiceLevelWatch(int NativeId);
   // The watched thread's level, as last seen.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "rtl/internal/Tuning.h"
 #include "rtl/linux/OpenInDrive.h"
 #include "rtl/posix/EntryDetails.h"
 
@@ -14,12 +15,9 @@ namespace rtl::posix {
 
 namespace {
 
-// The files that the walk's batch would read whole; longer ones it reads itself.
-constexpr off_t MostBytesOfAFile = off_t{64} << 10;
-// A lister holds its directory back from the walk until its files are scanned, or the walk waits
-// for it: past this much of a directory, the walk's own batch reads the rest instead.
-constexpr std::size_t MostFilesOfADirectory = 64;
-constexpr off_t MostBytesOfADirectory = off_t{1} << 20;
+constexpr off_t MostBytesOfAFile = tuning::MostBytesOfAFileAhead;
+constexpr std::size_t MostFilesOfADirectory = tuning::MostFilesOfADirectoryAhead;
+constexpr off_t MostBytesOfADirectory = tuning::MostBytesOfADirectoryAhead;
 
 // Whether the whole file was read into Buffer.
 bool ReadWhole(int File, off_t Size, std::vector<char>& Buffer) {
@@ -78,8 +76,7 @@ std::optional<bool> TScannedFiles::TFile::HoldsIfUnchanged(const struct stat& No
 
 std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCompiledScan& Scan,
                                                std::chrono::nanoseconds SettledAfter,
-                                               const std::function<bool()>& Paused,
-                                               const std::atomic<bool>& Ending,
+                                               const std::function<bool()>& Halt,
                                                const std::atomic<bool>& Wanted) {
   const int directory = Snapshot.OpenDescriptor();
   timespec now{};
@@ -89,10 +86,10 @@ std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCo
   off_t bytes = 0;
   for (std::size_t index = TDirSnapshot::DotEntries;
        Snapshot.Has(index) && files < MostFilesOfADirectory && bytes < MostBytesOfADirectory &&
-       !Ending.load(std::memory_order_relaxed) && !Wanted.load(std::memory_order_relaxed);
+       !Wanted.load(std::memory_order_relaxed);
        ++index) {
     if (!Scan.Mask.Matches(Snapshot.Name(index)) || Snapshot.Kind(index) != DT_REG) continue;
-    if (Paused()) break;
+    if (Halt()) break;
     const off_t read =
         ScanFile(directory, Snapshot.CName(index), Scan, now, SettledAfter, *scanned);
     if (read < 0) continue;

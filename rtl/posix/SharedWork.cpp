@@ -1,12 +1,8 @@
 #include "rtl/internal/SharedWork.h"
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <system_error>
-#include <thread>
-#include <vector>
 
+#include "rtl/internal/HelperThreads.h"
 #include "rtl/linux/ProcessorShare.h"
 
 namespace rtl {
@@ -24,18 +20,13 @@ std::size_t HelpersToShareWith(std::size_t Most) {
 
 void ShareWork(std::size_t Helpers, const std::function<void()>& Own,
                const std::function<void()>& Helping) {
-  // A thread made here starts at its maker's nice level.
-  std::vector<std::jthread> helpers;
-  try {
-    helpers.reserve(Helpers);
-    while (helpers.size() < Helpers) {
-      helpers.emplace_back([&Helping] {
-        pthread_setname_np(pthread_self(), HelperName);
-        Helping();
-      });
-    }
-  } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
+  THelperThreads helpers(HelperName);
+  // Their work is the caller's: they end with it, however it ends.
+  const struct TJoin {
+    THelperThreads& Helpers;
+    ~TJoin() { Helpers.Join(); }
+  } join{helpers};
+  while (helpers.Count() < Helpers && helpers.Start([&Helping] { Helping(); })) {
   }
   Own();
 }

@@ -10,7 +10,8 @@
 #include <new>
 #include <string_view>
 
-#include "rtl/linux/ProcessorShare.h"
+#include "rtl/internal/Tuning.h"
+#include "rtl/linux/Descriptors.h"
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/Listers.h"
 #include "rtl/posix/ListingDirectory.h"
@@ -19,42 +20,44 @@
 
 namespace rtl {
 
-namespace {
-
-// Listings held ahead of the walk at most, each with its directory open; as many again may be
-// open for the listings still to come, and as many of the walk's own directories may wait for the
-// listers to close them. Together within a tenth of what the process may open.
-constexpr std::size_t MostHeld = 64;
-constexpr rlim_t DescriptorShare = 16;
-
-}  // namespace
-
 TWalkContext::TState::TState(const TWalkOptions& Given, TWalkControl GivenControl,
                              std::optional<TFileScan> Scan)
-    : Options(Given), Control(std::move(GivenControl)) {
-  Options.Listers = posix::ListersFor(Options.Listers);
+    : Options(Given), Control(std::move(GivenControl)), FListerThreads(posix::ListerThreadName) {
   if (!Options.FilesSearchedAhead) Scan.reset();
-  rlimit limit{};
-  const rlim_t open = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 0;
-  const std::size_t held = std::min<rlim_t>(MostHeld, open / DescriptorShare / 2);
-  if (Options.Listers > 0 && held >= 4) {
-    try {
-      Listers =
-          std::make_unique<posix::TListers>(held, Options.SettledAfter, Control, std::move(Scan));
-      if (!Listers->Start(Options.Listers)) Listers.reset();
-    } catch (const std::bad_alloc&) {
-      Listers.reset();
-    }
-  }
-  if (!Listers) {
+  StartListers(std::move(Scan));
+  if (!FListers) {
     Options.Listers = 0;
     Options.FilesSearchedAhead = false;
   }
 }
 
+void TWalkContext::TState::StartListers(std::optional<TFileScan> Scan) {
+  const std::size_t listers = posix::ListersFor(Options.Listers);
+  // Sized by what the process may still open, less what the walk keeps for itself: a search
+  // never loses a hit to its own helpers' descriptors.
+  const std::size_t free = posix::FreeDescriptors();
+  const std::size_t spare =
+      free > tuning::WalksOwnDescriptors ? free - tuning::WalksOwnDescriptors : 0;
+  const std::size_t held =
+      std::min(tuning::MostHeldAhead, spare / tuning::DescriptorsPerHeldListing);
+  if (listers == 0 || held < tuning::FewestHeldAhead) return;
+  try {
+    FListers =
+        std::make_shared<posix::TListers>(held, Options.SettledAfter, Control, std::move(Scan));
+    while (FListerThreads.Count() < listers &&
+           FListerThreads.Start([listers = FListers] { listers->Run(); })) {
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  Options.Listers = FListerThreads.Count();
+  if (Options.Listers == 0) FListers.reset();
+}
+
 TWalkContext::TState::~TState() {
-  // Closed before the listers end: they may be closing its descriptor's neighbours.
-  FKept.reset();
+  Let(std::move(FKept));
+  if (!FListers) return;
+  FListers->End();
+  FListerThreads.End(tuning::HelperGrace);
 }
 
 std::optional<int> TWalkContext::TState::OpenBelowHeld(const posix::TDrivePath& Directory) {
@@ -80,6 +83,14 @@ std::optional<int> TWalkContext::TState::OpenBelowHeld(const posix::TDrivePath& 
 
 std::unique_ptr<posix::TDirSnapshot> TWalkContext::TState::Open(const posix::TDrivePath& Directory,
                                                                 int& Error) {
+  std::unique_ptr<posix::TDirSnapshot> snapshot = OpenOnce(Directory, Error);
+  if (!snapshot && (Error == EMFILE || Error == ENFILE) && GiveBack())
+    snapshot = OpenOnce(Directory, Error);
+  return snapshot;
+}
+
+std::unique_ptr<posix::TDirSnapshot> TWalkContext::TState::OpenOnce(
+    const posix::TDrivePath& Directory, int& Error) {
   const std::optional<int> below = OpenBelowHeld(Directory);
   return below ? posix::TDirSnapshot::FromDescriptor(*below, Directory, Options.SettledAfter, Error)
                : posix::TDirSnapshot::Open(Directory, Options.SettledAfter, Error);
@@ -88,14 +99,20 @@ std::unique_ptr<posix::TDirSnapshot> TWalkContext::TState::Open(const posix::TDr
 std::unique_ptr<posix::TDirSnapshot> TWalkContext::TState::Take(const posix::TDrivePath& Directory,
                                                                 TSinceLastListing Since,
                                                                 int& Error) {
+  if (Control.Stopped()) {
+    Error = ECANCELED;
+    return nullptr;
+  }
   // Every listing ends what was kept.
   std::unique_ptr<posix::TDirSnapshot> kept = std::move(FKept);
   if (kept && kept->Lists(Directory) &&
       (Since == TSinceLastListing::NothingChanged || kept->Unchanged()))
     return kept;
   Let(std::move(kept));
-  std::unique_ptr<posix::TDirSnapshot> ahead = Listers ? Listers->Take(Directory) : nullptr;
-  if (ahead) return ahead;
+  if (FListers) {
+    FListerThreads.FollowPriority();
+    if (std::unique_ptr<posix::TDirSnapshot> ahead = FListers->Take(Directory)) return ahead;
+  }
   return Open(Directory, Error);
 }
 
@@ -132,16 +149,34 @@ void TWalkContext::TState::Unhold(posix::TDirSnapshot& Snapshot) {
 
 void TWalkContext::TState::ListAheadBelow(posix::TDirSnapshot& Snapshot, std::string_view Mask,
                                           int Exclude) {
-  if (!Listers || Snapshot.SubdirectoriesListedAhead()) return;
+  if (!FListers || Snapshot.SubdirectoriesListedAhead()) return;
   try {
-    Listers->Queue(Snapshot, Mask, Exclude);
+    FListers->Queue(Snapshot, Mask, Exclude);
   } catch (...) {
     // Then the walk lists those directories itself.
   }
 }
 
 void TWalkContext::TState::PassedBelow(const posix::TDrivePath& Directory) {
-  if (Listers) Listers->Passed(Directory);
+  if (FListers) FListers->Passed(Directory);
+}
+
+bool TWalkContext::TState::GiveBack() {
+  bool given = FListers && FListers->GiveBack();
+  // Closed here and now, not left to the listers: the walk needs the descriptors back.
+  const auto closeNow = [&given](posix::TDirSnapshot& Snapshot) {
+    const int descriptor = Snapshot.TakeDescriptor();
+    if (descriptor < 0) return;
+    close(descriptor);
+    given = true;
+  };
+  if (FKept) closeNow(*FKept);
+  FKept.reset();
+  // The listings held for the directories below them go on by their paths.
+  for (posix::TDirSnapshot* held : FHeld) closeNow(*held);
+  FHeld.clear();
+  Options.HeldLevels = 0;
+  return given;
 }
 
 void TWalkContext::TState::Let(std::unique_ptr<posix::TDirSnapshot> Snapshot) {
@@ -152,7 +187,7 @@ void TWalkContext::TState::Let(std::unique_ptr<posix::TDirSnapshot> Snapshot) {
 
 void TWalkContext::TState::CloseDescriptor(int Descriptor) {
   if (Descriptor < 0) return;
-  if (!Listers || !Listers->CloseLater(Descriptor)) close(Descriptor);
+  if (!FListers || !FListers->CloseLater(Descriptor)) close(Descriptor);
 }
 
 TWalkContext::TWalkContext(const TWalkOptions& Options, TWalkControl Control,
@@ -176,6 +211,10 @@ std::optional<bool> TWalkContext::TakeScannedAhead(TSearchRec& Entry) const {
   const std::optional<bool> holds = file->HoldsIfUnchanged(status);
   if (holds) posix::SetLookedUpDetails(Entry, status);
   return holds;
+}
+
+bool TWalkContext::GiveBackDescriptors() {
+  return (errno == EMFILE || errno == ENFILE) && FState->GiveBack();
 }
 
 bool TWalkContext::WasScannedAhead(const TSearchRec& Entry) const {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "rtl/internal/HelperThreads.h"
 #include "rtl/internal/WalkContext.h"
 #include "rtl/posix/DirSnapshot.h"
 #include "rtl/posix/DrivePath.h"
@@ -24,7 +25,7 @@ struct TWalkContext::TState {
 
   // The listing of Directory: the one kept, when it is of Directory and unchanged (looked at
   // unless Since says nothing changed), else one read ahead, else one read now; nothing with
-  // Error set when it cannot be read.
+  // Error set when it cannot be read, or once the search was stopped.
   std::unique_ptr<posix::TDirSnapshot> Take(const posix::TDrivePath& Directory,
                                             TSinceLastListing Since, int& Error);
   // A listing that its walk is done with: kept for the next listing when whole, else let go.
@@ -41,17 +42,25 @@ struct TWalkContext::TState {
   // The walk is done with Directory and all below it.
   void PassedBelow(const posix::TDrivePath& Directory);
 
+  // The walk is short of descriptors: gives back every one that is not the walk's own listing's,
+  // and holds fewer from now on. False when there was none to give.
+  bool GiveBack();
+
   TWalkOptions Options;
   const TWalkControl Control;
-  std::unique_ptr<posix::TListers> Listers;
 
  private:
+  void StartListers(std::optional<TFileScan> Scan);
   std::unique_ptr<posix::TDirSnapshot> Open(const posix::TDrivePath& Directory, int& Error);
+  std::unique_ptr<posix::TDirSnapshot> OpenOnce(const posix::TDrivePath& Directory, int& Error);
   // A descriptor (or -1 with errno) when a listing of the parent is held; else nothing.
   std::optional<int> OpenBelowHeld(const posix::TDrivePath& Directory);
   void Let(std::unique_ptr<posix::TDirSnapshot> Snapshot);
   void CloseDescriptor(int Descriptor);
 
+  // Shared with the listing threads, which may outlive the walk where the kernel holds one.
+  std::shared_ptr<posix::TListers> FListers;
+  THelperThreads FListerThreads;
   std::unique_ptr<posix::TDirSnapshot> FKept;
   std::vector<posix::TDirSnapshot*> FHeld;
 };

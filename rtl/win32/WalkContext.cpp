@@ -36,4 +36,8 @@ bool TWalkContext::WasScannedAhead(const TSearchRec&) const {
   return false;
 }
 
+bool TWalkContext::GiveBackDescriptors() {
+  return false;
+}
+
 }  // namespace rtl
