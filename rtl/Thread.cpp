@@ -1,5 +1,6 @@
 #include "rtl/Thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
@@ -84,19 +85,35 @@ bool TThread::Started() {
 }
 
 void TThread::WaitFor() {
-  if (!Started()) return;
+  WaitUntil(std::chrono::steady_clock::time_point::max());
+}
+
+bool TThread::WaitUntil(std::chrono::steady_clock::time_point Deadline) {
+  if (!Started()) return true;
+  const auto round = [Deadline] {
+    return std::min<std::chrono::steady_clock::duration>(
+        tuning::WaitForRound, Deadline - std::chrono::steady_clock::now());
+  };
   if (IsMainThread()) {
     for (;;) {
       // The count first: a thread that ends after this look is then seen by ServeCalls.
       const unsigned ended = EndedThreadCount();
       if (Finished()) break;
-      ServeCalls(tuning::WaitForRound, ended);
+      if (std::chrono::steady_clock::now() >= Deadline) return false;
+      ServeCalls(std::chrono::duration_cast<std::chrono::microseconds>(round()), ended);
     }
-  } else {
+  } else if (Deadline == std::chrono::steady_clock::time_point::max()) {
     while (!Finished()) WaitOnWord(FState->Finished, false);
+  } else {
+    while (!Finished()) {
+      if (std::chrono::steady_clock::now() >= Deadline) return false;
+      std::this_thread::sleep_for(
+          std::min<std::chrono::steady_clock::duration>(tuning::StopLookEvery, round()));
+    }
   }
   std::lock_guard lock(FState->StartLock);
   if (FState->Thread.joinable()) FState->Thread.join();
+  return true;
 }
 
 void TThread::TerminateAndWait() {
@@ -207,6 +224,13 @@ void TThread::Synchronize(const std::function<void()>& Method) {
                                                              : tuning::CallSpin);
   }
   if (FState->Request.Error) std::rethrow_exception(std::exchange(FState->Request.Error, nullptr));
+}
+
+void ReleaseThreadWithin(std::unique_ptr<TThread> Thread, std::chrono::milliseconds Most) {
+  if (Thread == nullptr) return;
+  Thread->Terminate();
+  if (!Thread->WaitUntil(std::chrono::steady_clock::now() + Most))
+    ReleaseThreadLater(std::move(Thread));
 }
 
 }  // namespace rtl

@@ -8,9 +8,10 @@
 //
 // A thread object is never self-deleting. One that must go while its thread may still run (its
 // owner is destroyed mid-search, or it waits for the very handler that wants it gone) is handed
-// to ReleaseThreadLater.
+// to ReleaseThreadLater, or to ReleaseThreadWithin by an owner that waits for it a while.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -68,11 +69,14 @@ class TThread : public TObject {
 
  private:
   friend class TReleasedThreads;
+  friend void ReleaseThreadWithin(std::unique_ptr<TThread> Thread, std::chrono::milliseconds Most);
   struct TState;
 
   void Run();
   void WaitWhilePaused();
   bool Started();
+  // As WaitFor, until Deadline at the latest; false when the thread had not ended by then.
+  bool WaitUntil(std::chrono::steady_clock::time_point Deadline);
 
   const std::unique_ptr<TState> FState;
 };
@@ -81,5 +85,10 @@ class TThread : public TObject {
 // whenever a thread is released or the main thread serves calls, and at the latest when the
 // process exits. A thread that was never started is destroyed at once.
 void ReleaseThreadLater(std::unique_ptr<TThread> Thread);
+
+// Terminates the thread and waits for it to end, as WaitFor does, for at most Most, then destroys
+// it; one that has not ended by then (a file system may hold it in the kernel, where no stop
+// reaches it) is released as ReleaseThreadLater does.
+void ReleaseThreadWithin(std::unique_ptr<TThread> Thread, std::chrono::milliseconds Most);
 
 }  // namespace rtl

@@ -4,6 +4,7 @@
 
 #include "rtl/Drives.h"
 #include "rtl/internal/TextCompare.h"
+#include "rtl/internal/Tuning.h"
 
 namespace search {
 
@@ -83,9 +84,14 @@ void TKvnFind::ReleaseWorker() {
   // A worker whose event is being handled (Start called from that handler, or from a call that
   // the handler serves while it waits, as a modal loop does) waits for that handler to return,
   // so it cannot be waited for here.
-  if (worker->SynchronizedCallRunning()) rtl::ReleaseThreadLater(std::move(worker));
-  // Otherwise the destructor waits for it, serving its synchronised calls; a paused worker is
-  // woken by the stop request and ends at once.
+  if (worker->SynchronizedCallRunning()) {
+    rtl::ReleaseThreadLater(std::move(worker));
+    return;
+  }
+  // Otherwise it is waited for, its synchronised calls served; a paused worker is woken by the
+  // stop request and ends at once. One that a file system holds in the kernel is not waited for
+  // beyond a moment: the window would freeze until the file system answered.
+  rtl::ReleaseThreadWithin(std::move(worker), rtl::tuning::StoppedWorkerWait);
 }
 
 void TKvnFind::Stop() {

@@ -1,12 +1,14 @@
 #include "rtl/internal/ReleasedThreads.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "rtl/MainThread.h"
 #include "rtl/Thread.h"
+#include "rtl/internal/Tuning.h"
 
 namespace rtl {
 
@@ -57,8 +59,11 @@ class TReleasedThreads {
       FCount.store(0, std::memory_order_release);
     }
     for (auto& thread : threads) thread->Terminate();
+    // One that a file system holds in the kernel would keep the process from ending: past a
+    // moment, it is left to the process's end too.
+    const auto deadline = std::chrono::steady_clock::now() + tuning::WorkersAtExit;
     for (auto& thread : threads) {
-      if (IsMainThread() && thread->SynchronizedCallRunning())
+      if ((IsMainThread() && thread->SynchronizedCallRunning()) || !thread->WaitUntil(deadline))
         static_cast<void>(thread.release());
       else
         thread.reset();
