@@ -309,7 +309,8 @@ bool TListers::GiveBack() {
   TSequence garbage;
   {
     std::lock_guard lock(FLock);
-    FHeldAtMost = FHeldAtMost / 2 < tuning::FewestHeldAhead ? 0 : FHeldAtMost / 2;
+    // The walk would compete with them for every descriptor that comes free.
+    FHeldAtMost = 0;
     DropBefore(FSequence.end(), garbage);
     if (!FClosingTaken) {
       given = given || !FClosing.empty();

@@ -59,7 +59,7 @@ class TListers {
   // it cannot, and the caller closes it.
   bool CloseLater(int Descriptor);
   // The walk is short of descriptors: lets go of every listing held ahead and every descriptor
-  // waiting to be closed, and from now on holds half as many ahead. False when nothing was held.
+  // waiting to be closed, and lists nothing more ahead. False when nothing was held.
   bool GiveBack();
 
  private:
@@ -90,7 +90,7 @@ class TListers {
   const TWalkControl FControl;
   std::shared_mutex FControlLock;
   std::atomic<bool> FEnding{false};
-  // Listings held ahead at most; halved each time the walk is short of descriptors.
+  // Listings held ahead at most; none once the walk has been short of descriptors.
   std::atomic<std::size_t> FHeldAtMost;
   mutable std::atomic<std::size_t> FParentsOpen{0};
   std::mutex FLock;

@@ -104,25 +104,6 @@ std::size_t OpenDescriptors() {
       std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
 }
 
-// Mostly links to a few empty files, made directly: a new file each, or a fixture helper per
-// file, would dominate the test's time.
-void MakeFiles(const std::string& Directory, int Count, const char* Format) {
-  constexpr int linksPerFile = 50000;  // Below the host's limit of links to one file.
-  const int directory = open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(directory, 0);
-  char file[64], name[64];
-  for (int i = 0; i < Count; ++i) {
-    std::snprintf(name, sizeof name, Format, i);
-    if (i % linksPerFile == 0) {
-      std::snprintf(file, sizeof file, "%s", name);
-      close(openat(directory, file, O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-    } else {
-      ASSERT_EQ(linkat(directory, file, directory, name, 0), 0);
-    }
-  }
-  close(directory);
-}
-
 // The walk's pair of listings: by the mask with everything, then by "*" for the subdirectories.
 class FindCost : public ::testing::Test {
  protected:
@@ -244,8 +225,7 @@ TEST_F(FindCost, SecondListingReadsAgainWhenTheDirectoryHadChangedJustBeforeTheF
 }
 
 TEST_F(FindCost, ListingClosedEarlyIsNotTakenForTheWholeDirectory) {
-  tree.MkDirs("big");
-  MakeFiles(tree.HostPath("big"), 5000, "a-rather-long-name-so-that-one-read-is-not-enough-%05d");
+  tree.ManyFiles("big", 5000, "a-rather-long-name-so-that-one-read-is-not-enough-%05d");
   TSearchRec entry;
   ASSERT_EQ(Walk().FindFirst("T:\\big\\*", rtl::faAnyFile, entry), 0);
   rtl::FindClose(entry);
@@ -253,8 +233,7 @@ TEST_F(FindCost, ListingClosedEarlyIsNotTakenForTheWholeDirectory) {
 }
 
 TEST_F(FindCost, ListingCutShortByAFailedReadIsNotTakenForTheWholeDirectory) {
-  tree.MkDirs("big");
-  MakeFiles(tree.HostPath("big"), 5000, "a-rather-long-name-so-that-one-read-is-not-enough-%05d");
+  tree.ManyFiles("big", 5000, "a-rather-long-name-so-that-one-read-is-not-enough-%05d");
   tree.SetOldTime("big");
   testing_support::AwaitSettled();
   TSearchRec entry;
@@ -341,9 +320,8 @@ TEST_F(FindCost, ADirectoryBelowAnOpenWalkListingIsOpenedInTheDirectoryThatWasLi
 }
 
 TEST_F(FindCost, HundredThousandEntriesAreListedEachOnce) {
-  tree.MkDirs("huge");
   constexpr int count = 100000;
-  MakeFiles(tree.HostPath("huge"), count, "f%06d");
+  tree.ManyFiles("huge", count, "f%06d");
   const Names matched = List("T:\\huge\\*7", rtl::faAnyFile, TFindDetail::Full);
   EXPECT_EQ(matched.size(), static_cast<std::size_t>(count / 10));
   Names listed = List("T:\\huge\\*", rtl::faDirectory, TFindDetail::NameAndKind);

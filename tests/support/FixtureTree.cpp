@@ -163,6 +163,25 @@ void TFixtureTree::Symlink(const std::string& Target, const std::string& Relativ
   fs::create_symlink(Target, path);
 }
 
+void TFixtureTree::ManyFiles(const std::string& Relative, int Count, const char* Format) {
+  MkDirs(Relative);
+  // Below the host's limit of links to one file.
+  constexpr int linksPerFile = 50000;
+  const std::string directory = HostPath(Relative);
+  std::string file;
+  std::vector<char> name(512);
+  for (int i = 0; i < Count; ++i) {
+    std::snprintf(name.data(), name.size(), Format, i);
+    const std::string path = directory + "/" + name.data();
+    if (i % linksPerFile == 0) {
+      file = path;
+      WriteFile(Relative + "/" + name.data());
+    } else {
+      fs::create_hard_link(file, path);
+    }
+  }
+}
+
 void TFixtureTree::Fifo(const std::string& Relative) {
   const std::string path = HostPath(Relative);
   MakeParent(path);

@@ -24,6 +24,9 @@ class TFixtureTree {
   void WriteFile(const std::string& Relative, const std::string& Content = "");
   void Symlink(const std::string& Target, const std::string& Relative);
   void Fifo(const std::string& Relative);
+  // Count empty files in the directory, named by Format (with one %d): mostly links to a few, made
+  // directly, so that a hundred thousand take a moment.
+  void ManyFiles(const std::string& Relative, int Count, const char* Format);
   void Socket(const std::string& Relative);  // A bound Unix socket, left in place.
 
   // Gives a directory the same old modification time each time, as a copying or unpacking tool

@@ -1,0 +1,365 @@
+// A search on a hostile host, driven through the component as an embedding program drives it:
+// few descriptors left, a file system that never answers, a directory of a hundred thousand
+// entries, a pause. Nothing is lost, the main thread never freezes, and a paused search reads
+// nothing. The host calls that a hung file system would hold, and those the listers make, are
+// defined here, in front of the C library's.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AwaitCount.h"
+#include "FixtureTree.h"
+#include "SearchFixture.h"
+#include "ThreadNiceLevels.h"
+#include "WalkOptions.h"
+#include "rtl/linux/Descriptors.h"
+#include "rtl/posix/Listers.h"
+
+namespace {
+
+bool OnALister() {
+  char name[16] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  return std::strcmp(name, rtl::posix::ListerThreadName) == 0;
+}
+
+std::atomic<int> ListerReads{0};
+std::atomic<bool> SlowListerReads{false};
+
+// A call that a file system holds: it returns only once released.
+class THang {
+ public:
+  void Arm(std::string Name, ino_t Inode = 0) {
+    std::lock_guard lock(FLock);
+    FName = std::move(Name);
+    FInode = Inode;
+    FReleased = false;
+    FHeld = false;
+  }
+  bool Matches(const char* Name) {
+    std::lock_guard lock(FLock);
+    return !FName.empty() && FName == Name;
+  }
+  bool Matches(int Descriptor) {
+    struct stat status {};
+    if (syscall(SYS_fstat, Descriptor, &status) != 0) return false;
+    std::lock_guard lock(FLock);
+    return FInode != 0 && status.st_ino == FInode;
+  }
+  void Hold() {
+    std::unique_lock lock(FLock);
+    FHeld = true;
+    FChanged.notify_all();
+    FChanged.wait(lock, [this] { return FReleased; });
+  }
+  bool AwaitHeld() {
+    std::unique_lock lock(FLock);
+    return FChanged.wait_for(lock, std::chrono::seconds(30), [this] { return FHeld; });
+  }
+  void Release() {
+    std::lock_guard lock(FLock);
+    FReleased = true;
+    FName.clear();
+    FInode = 0;
+    FChanged.notify_all();
+  }
+  bool Released() {
+    std::lock_guard lock(FLock);
+    return FReleased;
+  }
+  // Releases it after Timeout, unless that has been done before: only this lets a host call go
+  // on that the code under test would wait for.
+  void ReleaseAfter(std::chrono::seconds Timeout) {
+    std::unique_lock lock(FLock);
+    if (!FChanged.wait_for(lock, Timeout, [this] { return FReleased; })) {
+      lock.unlock();
+      Release();
+    }
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  std::string FName;
+  ino_t FInode = 0;
+  bool FHeld = false;
+  bool FReleased = true;
+};
+
+THang Hang;
+
+}  // namespace
+
+// Passed on to the call that comes next (a sanitizer's, or the C library's).
+extern "C" int openat(int Directory, const char* Name, int Flags, ...) {
+  static const auto next =
+      reinterpret_cast<int (*)(int, const char*, int, ...)>(dlsym(RTLD_NEXT, "openat"));
+  mode_t mode = 0;
+  if ((Flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list arguments;
+    va_start(arguments, Flags);
+    mode = va_arg(arguments, mode_t);
+    va_end(arguments);
+  }
+  if (Hang.Matches(Name)) Hang.Hold();
+  return next(Directory, Name, Flags, mode);
+}
+
+extern "C" ssize_t pread(int Descriptor, void* Buffer, size_t Count, off_t Offset) {
+  static const auto next =
+      reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(dlsym(RTLD_NEXT, "pread"));
+  if (Hang.Matches(Descriptor)) Hang.Hold();
+  return next(Descriptor, Buffer, Count, Offset);
+}
+
+extern "C" ssize_t getdents64(int Directory, void* Buffer, size_t Size) {
+  if (OnALister()) {
+    ListerReads.fetch_add(1);
+    // As a slow disk does: the listers are still in a directory when the walk comes to it.
+    if (SlowListerReads) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return syscall(SYS_getdents64, Directory, Buffer, Size);
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+// Some listers are needed to list ahead at all.
+bool ListersRun() {
+  return rtl::posix::ListersFor(rtl::TWalkOptions().Listers) > 0;
+}
+
+class UnderPressure : public testing_support::TSearchFixture {
+ protected:
+  UnderPressure() : TSearchFixture("*", testing_support::AllMechanisms()) { ListerReads = 0; }
+
+  // A tree of many settled directories, each with files that hold the text and files that lack
+  // it: the listers list it ahead and search its files.
+  void ManyDirectories(int Top, int Below, int Files) {
+    for (int top = 0; top < Top; ++top)
+      for (int below = 0; below < Below; ++below)
+        for (int file = 0; file < Files; ++file)
+          tree.WriteFile("t" + std::to_string(top) + "/b" + std::to_string(below) + "/f" +
+                             std::to_string(file) + ".txt",
+                         file % 2 == 0 ? "a needle here" : "nothing here");
+  }
+
+  // The files found, sorted.
+  Lines Search(
+      const std::string& Text,
+      const std::function<void(const std::string&)>& OnEvent = [](const std::string&) {}) {
+    find.SetContainingText(Text);
+    recorder.OnEvent = OnEvent;
+    StartSearch();
+    EXPECT_TRUE(recorder.RunToEnd(60s));
+    EXPECT_EQ(recorder.Completions(), 1);
+    recorder.OnEvent = nullptr;
+    Lines found = recorder.Found();
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+};
+
+// Holds all but a given number of the descriptors that a limit leaves, and lets them go again.
+class TDescriptorsHeld {
+ public:
+  explicit TDescriptorsHeld(rlim_t Limit) {
+    getrlimit(RLIMIT_NOFILE, &FBefore);
+    rlimit limited = FBefore;
+    limited.rlim_cur = std::min(Limit, FBefore.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limited);
+  }
+  ~TDescriptorsHeld() {
+    for (const int held : FHeld) close(held);
+    setrlimit(RLIMIT_NOFILE, &FBefore);
+  }
+  // Holds or lets go until Free are left; with none left, none is left to count them either.
+  void LeaveFree(std::size_t Free) {
+    while (rtl::posix::FreeDescriptors() > Free) {
+      const int held = fcntl(0, F_DUPFD_CLOEXEC, 0);
+      if (held < 0) break;
+      FHeld.push_back(held);
+    }
+    while (rtl::posix::FreeDescriptors() < Free && !FHeld.empty()) {
+      close(FHeld.back());
+      FHeld.pop_back();
+    }
+  }
+
+ private:
+  rlimit FBefore{};
+  std::vector<int> FHeld;
+};
+
+TEST_F(UnderPressure, FewDescriptorsFreeOfALargeLimitLoseNoHit) {
+  ManyDirectories(12, 8, 12);
+  const Lines names = Search("");
+  const Lines hits = Search("needle");
+  ASSERT_EQ(names.size(), 12u * 8 * 12 + 12 * 8 + 12);
+  ASSERT_EQ(hits.size(), 12u * 8 * 6);
+  for (const std::size_t free : {12u, 32u, 100u}) {
+    SCOPED_TRACE(std::to_string(free) + " descriptors free of 1024");
+    TDescriptorsHeld held(1024);
+    held.LeaveFree(free);
+    EXPECT_EQ(Search(""), names);
+    EXPECT_EQ(Search("needle"), hits);
+  }
+}
+
+// The listers size their share by what is free when the search starts; the walk may run short
+// later, when the program that embeds the component opens descriptors of its own meanwhile.
+TEST_F(UnderPressure, AWalkShortOfDescriptorsMidSearchTakesBackTheListersAndLosesNoHit) {
+  if (!ListersRun()) GTEST_SKIP() << "too few processors: the worker lists alone";
+  ManyDirectories(12, 8, 12);
+  // Longer than what the listers or a batch read: the worker opens each itself.
+  for (int top = 0; top < 12; ++top)
+    tree.WriteFile("t" + std::to_string(top) + "/long.txt", std::string(70 << 10, '-') + "needle");
+  const Lines names = Search("");
+  const Lines hits = Search("needle");
+  for (const std::string& text : {std::string(), std::string("needle")}) {
+    SCOPED_TRACE(text.empty() ? "by name" : "by content");
+    TDescriptorsHeld held(1024);
+    held.LeaveFree(400);
+    int entered = 0;
+    const int readsBefore = ListerReads;
+    const Lines found = Search(text, [&](const std::string& event) {
+      if (!event.starts_with("enter") || ++entered != 4) return;
+      // The listers are ahead by now, their descriptors open; the program takes every other one.
+      testing_support::AwaitCountAbove(ListerReads, readsBefore + 20);
+      held.LeaveFree(0);
+    });
+    EXPECT_EQ(found, text.empty() ? names : hits);
+  }
+}
+
+// A directory later in the tree, on a file system that never answers, holds a lister that lists
+// ahead into it; the walk never gets there. Stop, then Start again: the window goes on.
+TEST_F(UnderPressure, AListerHeldByAHungFileSystemNeverHoldsTheMainThread) {
+  if (!ListersRun()) GTEST_SKIP() << "too few processors: the worker lists alone";
+  for (int below = 0; below < 20; ++below) tree.WriteFile("a/s" + std::to_string(below) + "/f.txt");
+  tree.MkDirs("a/hung");
+  tree.WriteFile("b/f.txt");
+  Hang.Arm("hung");
+  bool held = false;
+  recorder.OnEvent = [&](const std::string& event) {
+    if (event == "enter T:\\a") held = Hang.AwaitHeld();
+  };
+  StartSearch();
+  ASSERT_TRUE(recorder.RunUntil([&] { return held; }));
+  recorder.OnEvent = nullptr;
+  find.Stop();
+  std::thread watchdog([] { Hang.ReleaseAfter(10s); });
+  find.Directories().Add("b");
+  StartSearch();
+  const bool startReturnedFirst = !Hang.Released();
+  EXPECT_TRUE(recorder.RunToEnd());
+  EXPECT_EQ(recorder.Found(), Lines{"T:\\b\\f.txt"});
+  EXPECT_TRUE(startReturnedFirst) << "Start waited for the lister in the hung directory";
+  Hang.Release();
+  watchdog.join();
+  // Reclaimed once the file system answers.
+  EXPECT_TRUE(testing_support::AwaitUntil(
+      [] { return testing_support::NiceLevelsOfThreads(rtl::posix::ListerThreadName).empty(); }));
+}
+
+// The worker itself is held in a read of a file on a file system that never answers. Stop, then
+// Start again: the new search runs, and the old worker is reclaimed once the read returns.
+TEST_F(UnderPressure, AWorkerHeldByAHungFileSystemNeverHoldsTheMainThread) {
+  find.SetWalkOptions(rtl::TWalkOptions::Simple());
+  tree.WriteFile("a/stuck.txt", std::string(100 << 10, 'x'));
+  tree.WriteFile("b/other.txt", "needle");
+  struct stat stuck {};
+  ASSERT_EQ(::stat(tree.HostPath("a/stuck.txt").c_str(), &stuck), 0);
+  Hang.Arm("", stuck.st_ino);
+  find.SetContainingText("needle");
+  StartSearch();
+  bool held = false;
+  std::thread await([&] { held = Hang.AwaitHeld(); });
+  ASSERT_TRUE(recorder.RunUntil([&] { return held; }));
+  await.join();
+  find.Stop();
+  std::thread watchdog([] { Hang.ReleaseAfter(10s); });
+  find.Directories().Add("b");
+  StartSearch();
+  const bool startReturnedFirst = !Hang.Released();
+  EXPECT_TRUE(recorder.RunToEnd());
+  EXPECT_EQ(recorder.Found(), Lines{"T:\\b\\other.txt"});
+  EXPECT_TRUE(startReturnedFirst) << "Start waited for the worker held in its read";
+  Hang.Release();
+  watchdog.join();
+}
+
+// A stop while the walk waits for a lister deep in a directory of a hundred thousand entries:
+// the lister reads no more of it, and the worker ends.
+TEST_F(UnderPressure, AStopReachesAListerInAHugeDirectoryAtItsNextRead) {
+  if (!ListersRun()) GTEST_SKIP() << "too few processors: the worker lists alone";
+  tree.ManyFiles("huge", 100000, "a-name-long-enough-that-the-directory-takes-many-reads-%06d");
+  find.SetFileMask("*.none");
+  SlowListerReads = true;
+  bool entered = false;
+  int readsAtEnter = 0;
+  recorder.OnEvent = [&](const std::string& event) {
+    if (event != "enter T:\\huge") return;
+    // A lister is in the directory before the walk lists it.
+    testing_support::AwaitCountAbove(ListerReads, 2);
+    readsAtEnter = ListerReads;
+    entered = true;
+  };
+  StartSearch();
+  ASSERT_TRUE(recorder.RunUntil([&] { return entered; }));
+  // The walk waits for the lister, which is well into the directory.
+  ASSERT_TRUE(testing_support::AwaitCountAbove(ListerReads, readsAtEnter + 10));
+  find.Stop();
+  const int readsAtStop = ListerReads;
+  EXPECT_TRUE(recorder.RunToEnd());
+  SlowListerReads = false;
+  // Each lister finishes the read it is in.
+  EXPECT_LE(ListerReads - readsAtStop, static_cast<int>(rtl::TWalkOptions().Listers));
+}
+
+// A user pauses to give the disk back: the listers read nothing until the search goes on.
+TEST_F(UnderPressure, APausedSearchListsNothingAheadUntilItIsResumed) {
+  if (!ListersRun()) GTEST_SKIP() << "too few processors: the worker lists alone";
+  for (int top = 0; top < 4; ++top)
+    for (int below = 0; below < 40; ++below)
+      tree.WriteFile("d" + std::to_string(top) + "/s" + std::to_string(below) + "/f.txt");
+  SlowListerReads = true;
+  int readsAtPause = -1;
+  recorder.OnEvent = [&](const std::string& event) {
+    if (event != "enter T:\\d0\\s1") return;
+    find.Pause();
+    readsAtPause = ListerReads;
+  };
+  StartSearch();
+  ASSERT_TRUE(recorder.RunUntil([&] { return readsAtPause >= 0; }));
+  recorder.ServeFor(200ms);
+  // Each lister finishes the read it is in.
+  EXPECT_LE(ListerReads - readsAtPause, static_cast<int>(rtl::TWalkOptions().Listers));
+  find.Resume();
+  EXPECT_TRUE(recorder.RunToEnd());
+  SlowListerReads = false;
+  EXPECT_EQ(recorder.Completions(), 1);
+  EXPECT_EQ(recorder.Entered().size(), 1u + 4 + 4 * 40);
+}
+
+}  // namespace
