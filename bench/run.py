@@ -14,6 +14,7 @@ the noise; the whole record, with each tool's peak memory, is written as JSON.
     bench/run.py --tree smoke --rounds 2 a quick check
     bench/run.py --tree usr              /usr, read in place
     bench/run.py --tree small,medium,large --only name,memory
+    bench/run.py --baseline OLD/build/bench/bench/HeadlessDriver   an earlier build beside ours
 """
 
 import argparse
@@ -352,14 +353,23 @@ def open_tree(name, seed, maker):
     return Tree(name, manifest["root"], manifest)
 
 
-def comparisons(tree, groups, drivers):
+def with_baseline(tools, baseline):
+    """Our engine of another build (an earlier revision, say) beside ours, as a peer: given the
+    same arguments as ours, its ratio tells the change between the two in this very run."""
+    if not baseline:
+        return tools
+    before = Tool("before", [baseline] + tools[0].argv[1:], ours_paths)
+    return tools + [before]
+
+
+def comparisons(tree, groups, drivers, baseline=None):
     driver, window = drivers
     needle = tree.manifest["needle"] if tree.manifest else USR_NEEDLE
     targets_name = {"find": 0.8, "fd -j1": 1.0}
     out = []
     if "name" in groups:
         out.append(Comparison("name", f"{tree.name}: name search {NAME_MASK}",
-                              name_tools(driver, tree.root), targets_name,
+                              with_baseline(name_tools(driver, tree.root), baseline), targets_name,
                               tree.expected("name_hits")))
     for case in (True, False):
         mode = "case-sensitive" if case else "case-blind"
@@ -369,12 +379,14 @@ def comparisons(tree, groups, drivers):
         targets = {grep_label: 0.6, rg_label: 0.6}
         if "content" in groups:
             out.append(Comparison(f"content-{suffix}", f"{tree.name}: content, {mode}, mask *",
-                                  content_tools(driver, tree.root, needle, case), targets,
+                                  with_baseline(content_tools(driver, tree.root, needle, case),
+                                                baseline), targets,
                                   tree.expected(f"content_{suffix}")))
         if "content-mask" in groups:
             out.append(Comparison(
                 f"content-mask-{suffix}", f"{tree.name}: content, {mode}, mask {CONTENT_MASK}",
-                content_tools(driver, tree.root, needle, case, CONTENT_MASK), targets,
+                with_baseline(content_tools(driver, tree.root, needle, case, CONTENT_MASK),
+                              baseline), targets,
                 tree.expected(f"content_{suffix}_txt")))
     if "window" in groups and window:
         out.append(Comparison("window-name", f"{tree.name}: window, name search {NAME_MASK}",
@@ -386,14 +398,15 @@ def comparisons(tree, groups, drivers):
     return out
 
 
-def big_comparisons(driver, big):
+def big_comparisons(driver, big, baseline=None):
     out = []
     for case in (True, False):
         mode = "case-sensitive" if case else "case-blind"
         tag = "-lF" if case else "-liF"
         out.append(Comparison(f"big-{'exact' if case else 'folded'}",
                               f"1 GiB file: content, {mode}",
-                              big_tools(driver, big["root"], big["file"], big["needle"], case),
+                              with_baseline(big_tools(driver, big["root"], big["file"],
+                                                      big["needle"], case), baseline),
                               {f"rg -j1 {tag}": 1.0},
                               {big["file"].encode()}))
     return out
@@ -471,6 +484,8 @@ def main():
     parser.add_argument("--only", default=",".join(GROUPS), help="comma list of " + "|".join(GROUPS))
     parser.add_argument("--build-dir", default=os.path.join(REPO, "build", "bench"))
     parser.add_argument("--json", help="where to write the record (default: in the bench dir)")
+    parser.add_argument("--baseline", help="the HeadlessDriver of another build, timed beside "
+                        "ours as 'before' (build an earlier revision with the bench preset)")
     args = parser.parse_args()
 
     groups = set(args.only.split(","))
@@ -488,13 +503,13 @@ def main():
     trees = [open_tree(name, args.seed, maker) for name in args.tree.split(",")] if tree_groups else []
     results = []
     for tree in trees:
-        for c in comparisons(tree, groups, (driver, window)):
+        for c in comparisons(tree, groups, (driver, window), args.baseline):
             c.run(tree.root, args.rounds)
             results.append(c)
     if "big" in groups:
         with open(maker.make_big(args.seed, maker.bench_dir())) as f:
             big = json.load(f)
-        for c in big_comparisons(driver, big):
+        for c in big_comparisons(driver, big, args.baseline):
             c.run(big["root"], args.rounds)
             results.append(c)
     memory = []

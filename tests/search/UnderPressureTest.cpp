@@ -293,9 +293,9 @@ TEST_F(UnderPressure, AWorkerHeldByAHungFileSystemNeverHoldsTheMainThread) {
   Hang.Arm("", stuck.st_ino);
   find.SetContainingText("needle");
   StartSearch();
-  bool held = false;
+  std::atomic<bool> held{false};
   std::thread await([&] { held = Hang.AwaitHeld(); });
-  ASSERT_TRUE(recorder.RunUntil([&] { return held; }));
+  ASSERT_TRUE(recorder.RunUntil([&] { return held.load(); }));
   await.join();
   find.Stop();
   std::thread watchdog([] { Hang.ReleaseAfter(10s); });
