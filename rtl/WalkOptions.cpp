@@ -10,7 +10,7 @@ TWalkOptions::TWalkOptions()
       SecondListingReused(true),
       HeldLevels(tuning::HeldLevels),
       Rings(tuning::MostRings),
-      Mapping(true),
+      WideReads(true),
       ScannerHelpers(tuning::MostScannerHelpers),
       SettledAfter(tuning::SettledAfter) {}
 
@@ -21,7 +21,7 @@ TWalkOptions TWalkOptions::Simple() {
   options.SecondListingReused = false;
   options.HeldLevels = 0;
   options.Rings = 0;
-  options.Mapping = false;
+  options.WideReads = false;
   options.ScannerHelpers = 0;
   return options;
 }

@@ -30,9 +30,10 @@ struct TWalkOptions {
   // one on the worker, the others each on a thread of its own. None: each file is opened, read
   // and closed by itself.
   std::size_t Rings;
-  // Whether a large file is scanned where the page cache holds it, mapped, rather than copied.
-  bool Mapping;
-  // Threads that help scan a large mapped file, at most.
+  // Whether a large file is read in wide windows, a few calls to the kernel where chunks take
+  // many.
+  bool WideReads;
+  // Threads that help read and scan a large file's windows, at most.
   std::size_t ScannerHelpers;
   // How long before it was read a directory's or a file's times must have last changed for what
   // was read ahead of the walk to be trusted: file systems keep times in steps, and an entry

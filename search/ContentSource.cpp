@@ -85,10 +85,10 @@ bool TContentSource::ReadByWorker(rtl::TSearchRec& File) {
 }
 
 TReading TContentSource::ReadingOf(int64_t Size, const rtl::TWalkOptions& Options) {
-  const bool mapped = Options.Mapping && Size >= rtl::tuning::MappedFrom;
-  return {mapped, mapped && Size >= rtl::tuning::SharedFrom
-                      ? rtl::HelpersToShareWith(Options.ScannerHelpers)
-                      : 0};
+  const bool wide = Options.WideReads && Size >= rtl::tuning::WideFrom;
+  return {wide, wide && Size >= rtl::tuning::SharedFrom
+                    ? rtl::HelpersToShareWith(Options.ScannerHelpers)
+                    : 0};
 }
 
 }  // namespace search

@@ -1,7 +1,7 @@
 // Where a content search gets each file's verdict, in one place. A file that the walk's helpers
 // searched ahead and that is unchanged since is taken as they found it; the small files of a
 // listing are read in batches on the submission rings where the host has them; every other file
-// is read by the worker itself, a large one mapped and scanned by helper threads beside it where
+// is read by the worker itself, a large one in wide windows with helper threads beside it where
 // the options allow. The verdicts come in the listing's order, each file looked at only after the
 // handlers for the hits before it have run, so that what they change is seen.
 #pragma once
@@ -49,8 +49,8 @@ class TContentSource {
   // Searches every file still queued, in order, while their listing is still open.
   void Flush(const THit& Hit);
 
-  // How the worker reads a file of Size bytes itself under Options: mapped from a size on where
-  // mapping is on, and with helper threads from a larger size on, as many as are to be had.
+  // How the worker reads a file of Size bytes itself under Options: in wide windows from a size
+  // on where they are on, and with helper threads from a larger size on, as many as are to be had.
   static TReading ReadingOf(int64_t Size, const rtl::TWalkOptions& Options);
 
  private:

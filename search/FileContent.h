@@ -1,6 +1,8 @@
 // Whether an open file holds a text. The file is read over the size that its listing recorded, in
-// the overlapping chunks of TChunkPlan, so a file that grew since is searched only that far, and a
-// chunk that the file no longer delivers in full ends the search at the bytes it did deliver.
+// the overlapping chunks of TChunkPlan or in wider windows that overlap the same way, so a file
+// that grew since is searched only that far, and a chunk that the file no longer delivers in full
+// ends the search at the bytes it did deliver. Nothing is mapped: a file that another program
+// shortens meanwhile cannot fault its reader.
 #pragma once
 
 #include <cstddef>
@@ -23,15 +25,15 @@ struct TContentControl {
   std::function<bool()> Paused;
 };
 
-// How a file is read: mapped, in windows, where the page cache holds it (else copied chunk by
-// chunk), and with how many helper threads scanning windows beside the caller.
+// How a file is read: in wide windows, fewer calls to the kernel than chunks take (else chunk by
+// chunk), and with how many helper threads reading and scanning windows beside the caller.
 struct TReading {
-  bool Mapped = false;
+  bool Wide = false;
   std::size_t Helpers = 0;
 };
 
 // Buffer is the caller's, kept from file to file and grown as the plan needs, so that searching
-// many small files allocates and clears nothing per file.
+// many files allocates and clears nothing per file.
 bool FileHoldsText(rtl::TFileReader& File, int64_t Size, const TTextScanner& Scanner,
                    std::vector<char>& Buffer, const TContentControl& Control,
                    const TReading& Reading = {});

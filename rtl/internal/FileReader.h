@@ -5,10 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "rtl/SearchRec.h"
 
@@ -32,12 +29,6 @@ class TFileReader {
   // Reads up to Count bytes from Offset and returns the bytes delivered: fewer than Count only when
   // the file ends first or a read fails.
   std::size_t ReadAt(int64_t Offset, void* Buffer, std::size_t Count);
-  // Runs Scan over the Count bytes from Offset as the file holds them, mapped into memory rather
-  // than copied, and returns its answer; nothing when the host does not map them or the file no
-  // longer holds them all (it was shortened meanwhile): the caller reads them instead then.
-  // Several threads may scan parts of one open file at once, Scan included.
-  std::optional<bool> ScanMapped(int64_t Offset, std::size_t Count,
-                                 const std::function<bool(std::string_view)>& Scan);
   void Close();
   bool IsOpen() const;
 

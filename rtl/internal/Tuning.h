@@ -125,13 +125,14 @@ constexpr std::chrono::milliseconds RecancelEvery = 10ms;
 
 // --- Large files ---
 
-// From this size on a file is scanned where the page cache holds it, in windows mapped one at a
-// time, rather than copied chunk by chunk: the copy would cost more than the scan.
-constexpr int64_t MappedFrom = int64_t{1} << 20;
-constexpr int64_t MappedWindow = int64_t{4} << 20;
-// From this size on, helper threads scan some of the windows beside the worker: each window waits
-// for the kernel to map its pages, which several processors do side by side, while the threads
-// cost tens of microseconds to make. Past three, the file's pages come no faster.
+// From this size on a file is read in windows wider than chunks: one call to the kernel brings
+// what eight chunks would, and a window still fits in a processor's second-level cache, where it
+// is scanned right after it was copied.
+constexpr int64_t WideFrom = int64_t{1} << 20;
+constexpr int64_t WideWindow = int64_t{256} << 10;
+// From this size on, helper threads read and scan some of the windows beside the worker: copying
+// out of the page cache is what takes the time, which several processors do side by side, while
+// the threads cost tens of microseconds to make. Past three, the file's pages come no faster.
 constexpr int64_t SharedFrom = int64_t{16} << 20;
 constexpr std::size_t MostScannerHelpers = 3;
 // A wider read-ahead by the kernel pays for a file this long; for a short one the advice would

@@ -1,7 +1,6 @@
 #include "rtl/internal/FileReader.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +8,6 @@
 
 #include "rtl/internal/Tuning.h"
 #include "rtl/linux/OpenInDrive.h"
-#include "rtl/posix/BusErrorGuard.h"
 #include "rtl/posix/DrivePath.h"
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/ListingDirectory.h"
@@ -73,31 +71,6 @@ std::size_t TFileReader::ReadAt(int64_t Offset, void* Buffer, std::size_t Count)
     delivered += static_cast<std::size_t>(n);
   }
   return delivered;
-}
-
-std::optional<bool> TFileReader::ScanMapped(int64_t Offset, std::size_t Count,
-                                            const std::function<bool(std::string_view)>& Scan) {
-  if (FHandle < 0 || Offset < 0 || Count == 0) return std::nullopt;
-  const int fd = static_cast<int>(FHandle);
-  static const int64_t page = ::sysconf(_SC_PAGESIZE);
-  const int64_t start = Offset - Offset % page;
-  const auto lead = static_cast<std::size_t>(Offset - start);
-  // Not populated up front: a fault maps the cached pages around it in one go, which costs less
-  // than looking each page up beforehand.
-  void* const map =
-      ::mmap(nullptr, lead + Count, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(start));
-  if (map == MAP_FAILED) return std::nullopt;
-  const std::string_view bytes(static_cast<const char*>(map) + lead, Count);
-  bool answer = false;
-  const bool whole =
-      posix::RunGuardedAgainstShrinking(map, lead + Count, [&] { answer = Scan(bytes); });
-  ::munmap(map, lead + Count);
-  // Shortened while mapped, the file shows zeros up to the end of its last page, not only a fault
-  // beyond it: then the answer may rest on bytes that the file does not hold.
-  struct stat now {};
-  if (!whole || ::fstat(fd, &now) != 0 || now.st_size < Offset + static_cast<int64_t>(Count))
-    return std::nullopt;
-  return answer;
 }
 
 void TFileReader::Close() {

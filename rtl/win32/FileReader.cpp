@@ -54,11 +54,6 @@ std::size_t TFileReader::ReadAt(int64_t Offset, void* Buffer, std::size_t Count)
 
 // Here every file is read: a view of a file on a network share can fail under the reader, and
 // this host has no guard against that.
-std::optional<bool> TFileReader::ScanMapped(int64_t, std::size_t,
-                                            const std::function<bool(std::string_view)>&) {
-  return std::nullopt;
-}
-
 void TFileReader::Close() {
   if (!IsOpen()) return;
   CloseHandle(Handle(FHandle));

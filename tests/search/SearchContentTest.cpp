@@ -33,6 +33,7 @@
 #include "rtl/internal/FileReader.h"
 #include "rtl/internal/Listing.h"
 #include "rtl/internal/SharedWork.h"
+#include "rtl/internal/Tuning.h"
 #include "rtl/linux/LaneThread.h"
 #include "rtl/linux/ProcessorShare.h"
 #include "rtl/posix/Listers.h"
@@ -541,9 +542,9 @@ TEST_F(FileHoldsText, AStopIsHeededBeforeEveryChunk) {
 }
 
 TEST_F(FileHoldsText, AStopIsHeededBeforeEveryPartOfALargeFile) {
-  // Scanned where the page cache holds it, 4 MiB at a time; the text lies in the third part.
+  // Read in windows, a fraction of a mebibyte at a time; the text lies in the third part.
   const std::string path = tree.HostPath("large");
-  if (!WriteSparse(path, 10 * MiB, 9 * MiB, "late-text"))
+  if (!WriteSparse(path, 10 * MiB, 2 * rtl::tuning::WideWindow + 100, "late-text"))
     GTEST_SKIP() << "the file system keeps no sparse files";
   const auto holds = [&](const std::function<bool()>& stopped) {
     rtl::TFileReader file;
@@ -563,12 +564,13 @@ TEST_F(FileHoldsText, AStopIsHeededBeforeEveryPartOfALargeFile) {
 }
 
 // From 16 MiB on, threads of the host's own scan some of a large file's windows beside the
-// worker. Windows of 4 MiB overlap by the text's length: window k starts at k * (4 MiB - 9).
+// worker. Windows overlap by the text's length: window k starts at k * (WideWindow - 9).
 class SharedLargeFile : public FileHoldsText {
  protected:
-  static constexpr int64_t Size = 64 * MiB;
-  static constexpr int64_t Step = 4 * MiB - 9;
-  static constexpr int64_t Windows = 1 + (Size - 4 * MiB + Step - 1) / Step;
+  static constexpr int64_t Size = 16 * MiB;
+  static constexpr int64_t Window = rtl::tuning::WideWindow;
+  static constexpr int64_t Step = Window - 9;
+  static constexpr int64_t Windows = 1 + (Size - Window + Step - 1) / Step;
 
   bool Holds(int64_t at, const search::TContentControl& control) {
     const std::string path = tree.HostPath("shared");
@@ -592,9 +594,9 @@ TEST_F(SharedLargeFile, TheTextIsFoundWhereverItLiesByTheWorkerAloneAndWithHelpe
     int64_t at;
   } cases[] = {
       {"at the start", 0},
-      {"across the end of the first window", 4 * MiB - 4},
-      {"across the end of a window in the middle", 7 * Step + 4 * MiB - 5},
-      {"in the last window's own bytes", Size - 2 * MiB},
+      {"across the end of the first window", Window - 4},
+      {"across the end of a window in the middle", 7 * Step + Window - 5},
+      {"in the last window's own bytes", Size - Window / 2},
       {"at the very end", Size - 9},
       {"nowhere", -1},
   };

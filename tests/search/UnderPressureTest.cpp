@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
@@ -30,6 +32,7 @@
 #include "SearchFixture.h"
 #include "ThreadNiceLevels.h"
 #include "WalkOptions.h"
+#include "rtl/MainThread.h"
 #include "rtl/linux/Descriptors.h"
 #include "rtl/posix/Listers.h"
 
@@ -178,6 +181,22 @@ class UnderPressure : public testing_support::TSearchFixture {
     std::sort(found.begin(), found.end());
     return found;
   }
+
+  // Stops the search that the hang holds and runs one of b alone, which must find Expected. True
+  // when Start returned while the hang still held the first search, and the hang is let go then.
+  bool RestartBesideTheHang(const Lines& Expected) {
+    find.Stop();
+    // Were Start to wait for what the hang holds, only this would let it go on.
+    std::thread watchdog([] { Hang.ReleaseAfter(10s); });
+    find.Directories().Add("b");
+    StartSearch();
+    const bool startReturnedFirst = !Hang.Released();
+    EXPECT_TRUE(recorder.RunToEnd());
+    EXPECT_EQ(recorder.Found(), Expected);
+    Hang.Release();
+    watchdog.join();
+    return startReturnedFirst;
+  }
 };
 
 // Holds all but a given number of the descriptors that a limit leaves, and lets them go again.
@@ -267,16 +286,8 @@ TEST_F(UnderPressure, AListerHeldByAHungFileSystemNeverHoldsTheMainThread) {
   StartSearch();
   ASSERT_TRUE(recorder.RunUntil([&] { return held; }));
   recorder.OnEvent = nullptr;
-  find.Stop();
-  std::thread watchdog([] { Hang.ReleaseAfter(10s); });
-  find.Directories().Add("b");
-  StartSearch();
-  const bool startReturnedFirst = !Hang.Released();
-  EXPECT_TRUE(recorder.RunToEnd());
-  EXPECT_EQ(recorder.Found(), Lines{"T:\\b\\f.txt"});
-  EXPECT_TRUE(startReturnedFirst) << "Start waited for the lister in the hung directory";
-  Hang.Release();
-  watchdog.join();
+  EXPECT_TRUE(RestartBesideTheHang({"T:\\b\\f.txt"}))
+      << "Start waited for the lister in the hung directory";
   // Reclaimed once the file system answers.
   EXPECT_TRUE(testing_support::AwaitUntil(
       [] { return testing_support::NiceLevelsOfThreads(rtl::posix::ListerThreadName).empty(); }));
@@ -297,16 +308,8 @@ TEST_F(UnderPressure, AWorkerHeldByAHungFileSystemNeverHoldsTheMainThread) {
   std::thread await([&] { held = Hang.AwaitHeld(); });
   ASSERT_TRUE(recorder.RunUntil([&] { return held.load(); }));
   await.join();
-  find.Stop();
-  std::thread watchdog([] { Hang.ReleaseAfter(10s); });
-  find.Directories().Add("b");
-  StartSearch();
-  const bool startReturnedFirst = !Hang.Released();
-  EXPECT_TRUE(recorder.RunToEnd());
-  EXPECT_EQ(recorder.Found(), Lines{"T:\\b\\other.txt"});
-  EXPECT_TRUE(startReturnedFirst) << "Start waited for the worker held in its read";
-  Hang.Release();
-  watchdog.join();
+  EXPECT_TRUE(RestartBesideTheHang({"T:\\b\\other.txt"}))
+      << "Start waited for the worker held in its read";
 }
 
 // A stop while the walk waits for a lister deep in a directory of a hundred thousand entries:
@@ -360,6 +363,52 @@ TEST_F(UnderPressure, APausedSearchListsNothingAheadUntilItIsResumed) {
   SlowListerReads = false;
   EXPECT_EQ(recorder.Completions(), 1);
   EXPECT_EQ(recorder.Entered().size(), 1u + 4 + 4 * 40);
+}
+
+}  // namespace
+
+namespace {
+
+// A program that blocks every signal before its first search, as one that takes them with
+// sigwait or signalfd does, while another program shortens a large file that the search reads
+// (log rotation by copytruncate does): the search ends, and the process goes on. In a process of
+// its own, whose exit code tells.
+TEST(UnderPressureSignals, AFileShortenedWhileReadUnderBlockedSignalsEndsNoProcess) {
+  testing_support::TFixtureTree tree;
+  constexpr off_t size = off_t{256} << 20;
+  tree.WriteFile("big.log");
+  if (::truncate(tree.HostPath("big.log").c_str(), size) != 0) GTEST_SKIP() << "no large file";
+  const pid_t child = fork();
+  if (child == 0) {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    tree.MapDrive('T');
+    search::TKvnFind find(nullptr);
+    find.SetDrives("T");
+    find.SetFileMask("*.log");
+    find.SetContainingText("needle");
+    std::atomic<bool> done{false};
+    std::thread rotate([&] {
+      const int file = ::open(tree.HostPath("big.log").c_str(), O_WRONLY | O_CLOEXEC);
+      while (!done) {
+        if (::ftruncate(file, 0) != 0 || ::ftruncate(file, size) != 0) _exit(3);
+      }
+      ::close(file);
+    });
+    for (int search = 0; search < 20; ++search) {
+      find.Start();
+      while (!find.Thread()->Finished()) rtl::ServeSynchronized(10ms);
+    }
+    done = true;
+    rotate.join();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                              : "exit code " + std::to_string(WEXITSTATUS(status)));
 }
 
 }  // namespace
