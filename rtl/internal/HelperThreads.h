@@ -9,10 +9,12 @@
 // returns.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace rtl {
@@ -46,10 +48,19 @@ class THelperThreads {
   struct TShared;
   struct TPriority;
 
+  // Joins every helper that has returned, or whatever it does, and leaves the others.
+  void Reclaim(bool All);
+
   const char* const FName;
   std::shared_ptr<TShared> FShared;
   std::unique_ptr<TPriority> FPriority;
   std::vector<int> FNativeIds;
+  // Each helper with the flag it raises as it returns.
+  struct THelper {
+    std::thread Thread;
+    std::shared_ptr<std::atomic<bool>> Returned;
+  };
+  std::vector<THelper> FHelpers;
 };
 
 }  // namespace rtl

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "rtl/internal/Tuning.h"
-#include "rtl/linux/OpenInDrive.h"
+#include "rtl/linux/RegularFile.h"
 #include "rtl/posix/DrivePath.h"
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/ListingDirectory.h"
@@ -18,24 +18,18 @@ static_assert(sizeof(off_t) >= 8, "files of 2 GiB and more need 64-bit file offs
 
 constexpr off_t SequentialAdviceSize = tuning::SequentialAdviceFrom;
 
-// The descriptor when it is of a regular file, else -1 (and it is closed); Status is then that
-// file's.
-static int RegularFileOnly(int fd, struct stat& Status) {
-  if (fd < 0) return -1;
-  if (::fstat(fd, &Status) != 0 || !S_ISREG(Status.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  // A wider read-ahead pays for a long file; for a short one the advice would cost more than it
-  // saves.
-  if (Status.st_size >= SequentialAdviceSize) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+// A wider read-ahead pays for a long file; for a short one the advice would cost more than it
+// saves.
+static int Advised(int fd, const struct stat& Status) {
+  if (fd >= 0 && Status.st_size >= SequentialAdviceSize)
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return fd;
 }
 
 // The regular file that WindowsPath names, opened beneath its drive's root, or -1.
 static int OpenRegularFile(const std::string& WindowsPath, struct stat& Status) {
   const std::optional<posix::TDrivePath> path = posix::ResolveDrivePath(WindowsPath);
-  return path ? RegularFileOnly(posix::OpenInDrive(*path, posix::ReadFileFlags), Status) : -1;
+  return path ? Advised(posix::OpenRegularFileInDrive(*path, Status), Status) : -1;
 }
 
 bool TFileReader::Open(const std::string& WindowsPath) {
@@ -49,10 +43,9 @@ bool TFileReader::OpenEntry(TSearchRec& Entry, const std::string& WindowsDirecto
   Close();
   const int directory = posix::ListingDirectory(Entry);
   struct stat status {};
-  FHandle =
-      directory >= 0
-          ? RegularFileOnly(::openat(directory, Entry.Name.c_str(), posix::ReadFileFlags), status)
-          : OpenRegularFile(WindowsDirectory + "\\" + Entry.Name, status);
+  FHandle = directory >= 0
+                ? Advised(posix::OpenRegularFileAt(directory, Entry.Name.c_str(), status), status)
+                : OpenRegularFile(WindowsDirectory + "\\" + Entry.Name, status);
   if (FHandle < 0) return false;
   posix::SetLookedUpDetails(Entry, status);
   return true;

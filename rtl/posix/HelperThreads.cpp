@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -40,38 +41,43 @@ bool THelperThreads::Start(std::function<void()> Body) {
     int NativeId = 0;
   };
   std::shared_ptr<TStarted> started;
+  std::shared_ptr<std::atomic<bool>> returned;
+  bool counted = false;
   try {
     FNativeIds.reserve(FNativeIds.size() + 1);
+    FHelpers.reserve(FHelpers.size() + 1);
     started = std::make_shared<TStarted>();
+    returned = std::make_shared<std::atomic<bool>>(false);
     {
       std::lock_guard lock(FShared->Lock);
       ++FShared->Running;
     }
+    counted = true;
     // A thread made here starts at its maker's nice level.
-    std::thread([shared = FShared, started, name = FName, body = std::move(Body)]() mutable {
-      // So that a look at the process's threads tells what this one does.
-      pthread_setname_np(pthread_self(), name);
-      {
-        std::lock_guard lock(started->Lock);
-        started->NativeId = CurrentNativeThreadId();
-      }
-      started->Done.notify_all();
-      started.reset();
-      body();
-      // What the body held goes with it, before the owner hears that it has returned.
-      body = nullptr;
-      std::lock_guard lock(shared->Lock);
-      --shared->Running;
-      shared->Changed.notify_all();
-    }).detach();
+    std::thread thread(
+        [shared = FShared, started, returned, name = FName, body = std::move(Body)]() mutable {
+          // So that a look at the process's threads tells what this one does.
+          pthread_setname_np(pthread_self(), name);
+          {
+            std::lock_guard lock(started->Lock);
+            started->NativeId = CurrentNativeThreadId();
+          }
+          started->Done.notify_all();
+          started.reset();
+          body();
+          // What the body held goes with it, before the owner hears that it has returned.
+          body = nullptr;
+          returned->store(true, std::memory_order_release);
+          std::lock_guard lock(shared->Lock);
+          --shared->Running;
+          shared->Changed.notify_all();
+        });
+    FHelpers.push_back({std::move(thread), returned});
   } catch (const std::system_error&) {
-    if (started) {
-      std::lock_guard lock(FShared->Lock);
-      --FShared->Running;
-    }
-    return false;
   } catch (const std::bad_alloc&) {
-    if (started) {
+  }
+  if (FHelpers.empty() || FHelpers.back().Returned != returned) {
+    if (counted) {
       std::lock_guard lock(FShared->Lock);
       --FShared->Running;
     }
@@ -95,14 +101,27 @@ void THelperThreads::FollowPriority() {
 void THelperThreads::End(std::chrono::milliseconds Grace) {
   // Their ids may name other threads once they have returned.
   FNativeIds.clear();
-  std::unique_lock lock(FShared->Lock);
-  FShared->Changed.wait_for(lock, Grace, [&] { return FShared->Running == 0; });
+  {
+    std::unique_lock lock(FShared->Lock);
+    FShared->Changed.wait_for(lock, Grace, [&] { return FShared->Running == 0; });
+  }
+  Reclaim(false);
 }
 
 void THelperThreads::Join() {
   FNativeIds.clear();
-  std::unique_lock lock(FShared->Lock);
-  FShared->Changed.wait(lock, [&] { return FShared->Running == 0; });
+  Reclaim(true);
+}
+
+void THelperThreads::Reclaim(bool All) {
+  for (THelper& helper : FHelpers) {
+    // One that has returned is past its body: its thread ends at once.
+    if (All || helper.Returned->load(std::memory_order_acquire))
+      helper.Thread.join();
+    else
+      helper.Thread.detach();
+  }
+  FHelpers.clear();
 }
 
 }  // namespace rtl

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rtl/internal/Tuning.h"
-#include "rtl/linux/OpenInDrive.h"
+#include "rtl/linux/RegularFile.h"
 #include "rtl/posix/EntryDetails.h"
 
 namespace rtl::posix {
@@ -37,12 +37,11 @@ bool ReadWhole(int File, off_t Size, std::vector<char>& Buffer) {
 off_t ScanFile(int Directory, const char* Name, const TCompiledScan& Scan, const timespec& Now,
                std::chrono::nanoseconds SettledAfter, TScannedFiles& Scanned) {
   thread_local std::vector<char> buffer;
-  const int file = openat(Directory, Name, ReadFileFlags);
-  if (file < 0) return -1;
   struct stat status {};
+  const int file = OpenRegularFileAt(Directory, Name, status);
+  if (file < 0) return -1;
   off_t read = -1;
-  if (fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MostBytesOfAFile &&
-      TEntryTimes::Of(status).SettledBy(Now, SettledAfter)) {
+  if (status.st_size <= MostBytesOfAFile && TEntryTimes::Of(status).SettledBy(Now, SettledAfter)) {
     if (status.st_size < Scan.ShortestFile) {
       Scanned.Add(Name, status, false);
       read = 0;

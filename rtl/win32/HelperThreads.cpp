@@ -20,4 +20,6 @@ void THelperThreads::End(std::chrono::milliseconds) {}
 
 void THelperThreads::Join() {}
 
+void THelperThreads::Reclaim(bool) {}
+
 }  // namespace rtl

@@ -1,6 +1,7 @@
 // Searching file contents: which files a search with a text reports, read through the real reader
 // and, end to end, through a TKvnFind over a fixture tree mapped as drive T.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -284,6 +286,57 @@ TEST_P(ContentSearch, FilesSwappedForFifosWithAWriterAfterTheListingAreNotWaited
   ASSERT_TRUE(ended) << "the search waited on a FIFO";
   EXPECT_EQ(writers.size(), 5u);
   EXPECT_EQ(recorder.Found().size(), 1u);
+}
+
+// A FIFO that takes a listed file's place, with a writer waiting in its open for a reader (as
+// `echo DATA > fifo` does): the search opens none of them, so every writer waits on, and its data
+// reaches the pipe's own reader whole, without a broken pipe.
+TEST_P(ContentSearch, FilesSwappedForFifosLeaveTheWritersWaitingInTheirOpen) {
+  const auto before = ::signal(SIGPIPE, SIG_IGN);
+  for (int i = 0; i < 6; ++i) tree.WriteFile("dir/f" + std::to_string(i) + ".txt", "needle");
+  struct TWriter {
+    std::string Path;
+    std::atomic<bool> Opened{false};
+    std::atomic<ssize_t> Written{0};
+    std::thread Thread;
+  };
+  std::vector<std::unique_ptr<TWriter>> writers;
+  recorder.OnEvent = [&](const std::string& event) {
+    if (event.rfind("found", 0) != 0 || !writers.empty()) return;
+    for (int i = 0; i < 6; ++i) {
+      const std::string file = "f" + std::to_string(i) + ".txt";
+      if (event == "found T:\\dir\\" + file) continue;
+      std::filesystem::remove(tree.HostPath("dir/" + file));
+      tree.Fifo("dir/" + file);
+      auto& writer = *writers.emplace_back(std::make_unique<TWriter>());
+      writer.Path = tree.HostPath("dir/" + file);
+      writer.Thread = std::thread([&writer] {
+        const int pipe = ::open(writer.Path.c_str(), O_WRONLY | O_CLOEXEC);
+        writer.Opened = true;
+        writer.Written = ::write(pipe, "DATA", 4);
+        ::close(pipe);
+      });
+    }
+  };
+  find.SetContainingText("needle");
+  StartSearch();
+  EXPECT_TRUE(recorder.RunToEnd());
+  ASSERT_EQ(writers.size(), 5u);
+  for (const auto& writer : writers) {
+    EXPECT_FALSE(writer->Opened) << writer->Path << ": its writer was let go by the search";
+    // Not waiting in the open: a writer let go before would never come again.
+    const int reader = ::open(writer->Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    pollfd ready{reader, POLLIN, 0};
+    ::poll(&ready, 1, 10000);
+    std::string data(8, '\0');
+    const ssize_t got = ::read(reader, data.data(), data.size());
+    ::close(reader);
+    writer->Thread.join();
+    EXPECT_EQ(writer->Written, 4) << writer->Path;
+    EXPECT_EQ(data.substr(0, got > 0 ? static_cast<std::size_t>(got) : 0), "DATA") << writer->Path;
+  }
+  EXPECT_EQ(recorder.Found().size(), 1u);
+  ::signal(SIGPIPE, before);
 }
 
 TEST_P(ContentSearch, APausedSearchOpensNoFileUntilItIsResumed) {
