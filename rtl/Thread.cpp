@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "rtl/MainThread.h"
+#include "rtl/internal/HostThread.h"
 #include "rtl/internal/SyncQueue.h"
 #include "rtl/internal/ThreadHost.h"
 #include "rtl/internal/Tuning.h"
@@ -18,7 +20,9 @@
 namespace rtl {
 
 struct TThread::TState {
-  std::thread Thread;
+  THostThread Thread;
+  // Asked for before the thread starts; 0: the host's default.
+  std::size_t StackBytes = 0;
   std::atomic<bool> Terminated{false};
   std::atomic<bool> Finished{false};
   std::atomic<bool> Paused{false};
@@ -112,7 +116,7 @@ bool TThread::WaitUntil(std::chrono::steady_clock::time_point Deadline) {
     }
   }
   std::lock_guard lock(FState->StartLock);
-  if (FState->Thread.joinable()) FState->Thread.join();
+  FState->Thread.Join();
   return true;
 }
 
@@ -138,15 +142,19 @@ void TThread::Resume() {
     FState->Wake.Signal();
     return;
   }
-  try {
-    FState->Thread = std::thread([this] { Run(); });
-  } catch (const std::system_error&) {
-    // The host refused a new thread: it stays suspended and never runs, as if never resumed.
+  if (!FState->Thread.Start([this] { Run(); }, FState->StackBytes)) {
+    // It stays suspended and never runs, as if never resumed; the caller hears why.
+    const int error = errno;
     FState->SuspendCount = 1;
-    return;
+    throw EThread("Thread creation error: " + std::generic_category().message(error));
   }
   FState->Started = true;
   FState->Suspended.store(false, std::memory_order_release);
+}
+
+void TThread::SetStackSize(std::size_t Bytes) {
+  std::lock_guard lock(FState->StartLock);
+  FState->StackBytes = Bytes;
 }
 
 void TThread::SetPriority(TThreadPriority Value) {

@@ -12,13 +12,21 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "rtl/Object.h"
 #include "rtl/ThreadPriority.h"
 
 namespace rtl {
+
+// Raised where the host will not make a thread, as the platform's thread class raises it.
+class EThread : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class TThread : public TObject {
  public:
@@ -46,7 +54,7 @@ class TThread : public TObject {
   // Suspend counts: Resume undoes one Suspend, and the suspended mark clears when the count falls
   // to zero. A thread created suspended starts with a count of one; the Resume that brings the
   // count to zero first starts it. Resume at a count of zero does nothing. If the host cannot
-  // start the thread, it stays suspended and never runs.
+  // start the thread, Resume raises EThread and the thread stays suspended, never to run.
   void Suspend();
   void Resume();
   bool Suspended() const;
@@ -66,6 +74,9 @@ class TThread : public TObject {
   // Waits while paused first. After Terminate it returns without running Method.
   void Synchronize(const std::function<void()>& Method);
   void TerminateAndWait();
+  // The stack that the thread is given when it first starts, for a body that needs more than the
+  // host's default (0 keeps the default).
+  void SetStackSize(std::size_t Bytes);
 
  private:
   friend class TReleasedThreads;

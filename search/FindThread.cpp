@@ -6,6 +6,7 @@
 #include <string>
 
 #include "rtl/internal/TextCompare.h"
+#include "rtl/internal/Tuning.h"
 #include "search/ContentScan.h"
 #include "search/ContentSource.h"
 #include "search/Search.h"
@@ -15,7 +16,10 @@ namespace search {
 TFindThread::TFindThread()
     : rtl::TThread(true), FCompletedCall([this] {
         if (!Terminated() && FCompletedHandler) FCompletedHandler(this);
-      }) {}
+      }) {
+  // Deep enough for the deepest walk that the path limit allows, whatever the process's limit.
+  SetStackSize(rtl::tuning::WorkerStack);
+}
 
 TFindThread::~TFindThread() {
   TerminateAndWait();

@@ -49,6 +49,12 @@ constexpr std::chrono::milliseconds HelperGrace = 500ms;
 constexpr std::chrono::milliseconds StopLookEvery = 1ms;
 constexpr std::chrono::milliseconds PausedLookEvery = 10ms;
 
+// The worker's stack: the walk recurses once per level, some hundreds of bytes each (measured:
+// about 350 in a release build, several times that with sanitizers), and the path limit allows
+// 2 048 levels at most. A standard thread's stack follows the process's stack limit, which may
+// be as low as 512 KiB; this is reserved whatever the limit, and only what is used is committed.
+constexpr std::size_t WorkerStack = std::size_t{8} << 20;
+
 // --- Listing ahead of the walk ---
 
 // Three listing threads keep ahead of a walk that only matches names; more would take
@@ -121,6 +127,10 @@ constexpr std::chrono::microseconds SpinForFetch = 200us;
 // left is cancelled, and those files are read the usual way; a disk this slow loses no more than
 // the batch. Cancelling is asked again this often until nothing is left under way.
 constexpr std::chrono::milliseconds CancelBatchAfter = 1000ms;
+// A signal now and then interrupts a ring's wait (a profiler's timer does a hundred times a
+// second); this many interruptions in a row with nothing completed mean that the host refuses the
+// wait, and the ring is given up for reading file by file.
+constexpr unsigned RingInterruptionsAtMost = 64;
 constexpr std::chrono::milliseconds RecancelEvery = 10ms;
 
 // --- Large files ---

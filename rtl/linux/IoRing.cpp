@@ -119,6 +119,8 @@ bool TIoRing::SubmitAndWait(const std::function<void(uint64_t UserData, int32_t 
   unsigned toSubmit = submitted;
   // A cancel request is under way; its completion is not the caller's.
   bool cancelling = false;
+  // Interrupted waits in a row with nothing gathered.
+  unsigned idle = 0;
   TClock::time_point cancelAt = TClock::now() + CancelAfter;
   while (gathered < submitted || cancelling) {
     const unsigned wanted = submitted - gathered + (cancelling ? 1 : 0);
@@ -135,7 +137,12 @@ bool TIoRing::SubmitAndWait(const std::function<void(uint64_t UserData, int32_t 
     }
     const long entered = ::syscall(__NR_io_uring_enter, FRing, toSubmit, wanted, flags,
                                    FCancels ? &wait : nullptr, FCancels ? sizeof wait : 0);
-    if (entered < 0 && errno != EINTR && errno != EAGAIN && errno != EBUSY && errno != ETIME) {
+    // A wait that keeps being interrupted without anything completing is as good as refused: a
+    // container's profile may answer every call so, and the search would spin for ever.
+    const bool interrupted = entered < 0 && errno == EINTR;
+    idle = interrupted ? idle + 1 : 0;
+    if ((entered < 0 && errno != EINTR && errno != EAGAIN && errno != EBUSY && errno != ETIME) ||
+        idle > tuning::RingInterruptionsAtMost) {
       // Whatever the kernel took may still be under way: the ring is given up rather than reused
       // with requests of unknown state.
       Unmap();
@@ -153,6 +160,7 @@ bool TIoRing::SubmitAndWait(const std::function<void(uint64_t UserData, int32_t 
       } else {
         Completed(completion.user_data, completion.res);
         ++gathered;
+        idle = 0;
       }
     }
     StoreRelease(FCompleteHead, head);

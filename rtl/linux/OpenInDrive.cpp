@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "rtl/internal/Listing.h"
@@ -15,6 +16,43 @@ namespace rtl::posix {
 namespace {
 
 constexpr int MaxAttempts = tuning::OpenAttemptsWhileRenamed;
+
+// Whether this process may use openat2 at all: a kernel before 5.6 lacks it, and a container's
+// profile may refuse it with any error it likes. Found out once, when a call fails before any
+// has succeeded, by asking for what must open.
+enum class TContained { Unknown, Works, Refused };
+std::atomic<TContained> Contained{TContained::Unknown};
+
+int OpenContained(int Root, const char* Relative, int Flags) {
+  open_how how{};
+  how.flags = static_cast<unsigned>(Flags) | O_CLOEXEC;
+  how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+  // A ".." is refused while a rename anywhere in the system might let it climb out; the kernel
+  // asks to be tried again then. Not for ever: renames without end would hold the walk.
+  int descriptor = -1;
+  for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
+    descriptor = static_cast<int>(syscall(SYS_openat2, Root, Relative, &how, sizeof(how)));
+    if (descriptor >= 0 || errno != EAGAIN) break;
+  }
+  return descriptor;
+}
+
+bool ContainedOpenRefused(int Root) {
+  TContained known = Contained.load(std::memory_order_relaxed);
+  if (known == TContained::Unknown) {
+    const int error = errno;
+    const int probe = OpenContained(Root, ".", O_PATH | O_DIRECTORY);
+    // Short of descriptors or memory, the probe tells nothing yet.
+    const bool shortOf = probe < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOMEM);
+    if (probe >= 0) close(probe);
+    if (!shortOf) {
+      known = probe >= 0 ? TContained::Works : TContained::Refused;
+      Contained.store(known, std::memory_order_relaxed);
+    }
+    errno = error;
+  }
+  return known == TContained::Refused;
+}
 
 }  // namespace
 
@@ -30,20 +68,18 @@ int OpenInDrive(const TDrivePath& Path, int Flags) {
   while (below < Path.Host.size() && Path.Host[below] == '/') ++below;
   const char* relative = below < Path.Host.size() ? Path.Host.c_str() + below : ".";
 
-  open_how how{};
-  how.flags = static_cast<unsigned>(Flags) | O_CLOEXEC;
-  how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
-  // A ".." is refused while a rename anywhere in the system might let it climb out; the kernel
-  // asks to be tried again then. Not for ever: renames without end would hold the walk.
-  int descriptor = -1;
-  for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
-    descriptor = static_cast<int>(syscall(SYS_openat2, root, relative, &how, sizeof(how)));
-    if (descriptor >= 0 || errno != EAGAIN) break;
-  }
-  // Kernels before 5.6 cannot keep a path within a directory, and container profiles written
-  // before then refuse the call with EPERM: a search there would find nothing at all.
-  if (descriptor < 0 && (errno == ENOSYS || errno == EPERM))
+  // Where the host refuses the call that keeps a path within the drive, however it answers, paths
+  // resolve as the host resolves them, rather than not at all: a search there would find nothing.
+  // A refusal of the path itself stands.
+  int descriptor = Contained.load(std::memory_order_relaxed) == TContained::Refused
+                       ? -1
+                       : OpenContained(root, relative, Flags);
+  if (descriptor >= 0) {
+    if (Contained.load(std::memory_order_relaxed) != TContained::Works)
+      Contained.store(TContained::Works, std::memory_order_relaxed);
+  } else if (ContainedOpenRefused(root)) {
     descriptor = openat(root, relative, Flags | O_CLOEXEC);
+  }
   const int error = errno;
   close(root);
   errno = error;

@@ -36,7 +36,9 @@ class TFindListing {
         FMask(Mask),
         FExclude(Exclude),
         FDetail(Detail),
-        FIndex(First) {}
+        FIndex(First),
+        FHostPathLength(FSnapshot->Path().Host.size() +
+                        (FSnapshot->Path().Host.ends_with('/') ? 0 : 1)) {}
   // Dropped unclosed only by a walk that unwinds, on its own thread, while its context lives.
   ~TFindListing() { Close(); }
   TFindListing(const TFindListing&) = delete;
@@ -86,6 +88,9 @@ class TFindListing {
   // False when the entry is passed over; F is then left as it was.
   bool Fill(std::size_t Index, TSearchRec& F) {
     const std::string_view name = FSnapshot->Name(Index);
+    // One rule for what is reported, opened and entered: the entry's own host path, with its
+    // terminator, fits the host's limit; the mask it was listed by makes no difference.
+    if (FHostPathLength + name.size() + 1 > MaxPathLength) return false;
     const bool dots = Index < posix::TDirSnapshot::DotEntries;
     const bool mount = FSnapshot->IsVirtualMount(Index);
     int attributes = posix::KindAttributes(name, FSnapshot->Kind(Index), mount, dots);
@@ -119,6 +124,8 @@ class TFindListing {
   int FExclude;
   TFindDetail FDetail;
   std::size_t FIndex;
+  // Of an entry's host path, all but its name.
+  std::size_t FHostPathLength;
 };
 
 int64_t TSearchRec::FullSize() const {
@@ -132,7 +139,6 @@ int FindFirstIn(TWalkContext::TState* Walk, const std::string& Path, int Attr, T
   // Only dropped, not closed: F may be a copy of a record whose listing is still in use.
   F.FindHandle.reset();
   F.FindData.reset();
-  if (Path.size() + 1 > MaxPathLength) return ENAMETOOLONG;
   // The last component is the mask; "C:*" lists the drive's root.
   const std::size_t separator = Path.find_last_of("\\/");
   const std::size_t maskStart = separator == std::string::npos || separator < 2 ? 2 : separator + 1;
@@ -143,7 +149,9 @@ int FindFirstIn(TWalkContext::TState* Walk, const std::string& Path, int Attr, T
   const std::optional<posix::TDrivePath> directory =
       posix::ResolveDrivePath(path.substr(0, maskStart == 2 ? 2 : separator));
   if (!directory) return ENOENT;
-  if (directory->Host.size() + 1 + mask.size() + 1 > MaxPathLength) return ENAMETOOLONG;
+  // A directory whose own path does not fit cannot be listed; what it holds, whatever the mask,
+  // is measured entry by entry.
+  if (directory->Host.size() + 1 > MaxPathLength) return ENAMETOOLONG;
 
   int error = 0;
   std::unique_ptr<posix::TDirSnapshot> snapshot =

@@ -306,17 +306,18 @@ TEST_F(Find, EntriesThatCannotBeLookedUpKeepTheirKind) {
             0);
 }
 
-TEST_F(Find, PatternLimitIsTheHostsPathLimitWithItsTerminator) {
+// What counts is the host path of the directory listed, and of each entry it yields (see the
+// fault-tree suite), with its terminator, never the pattern that the mask makes.
+TEST_F(Find, TheLimitIsTheHostPathOfTheDirectoryNotThePatterns) {
   tree.WriteFile("only");
   tree.MapDrive('T');
-  // Empty components collapse and keep the host path short: only the pattern's length counts.
+  // Empty components collapse and keep the host path short, however long the pattern grows.
   const auto pattern = [](std::size_t length) {
     return "T:" + std::string(length - 3, '\\') + "*";
   };
-  ASSERT_EQ(pattern(rtl::MaxPathLength - 1).size(), rtl::MaxPathLength - 1);
-  EXPECT_EQ(NamesOf(List(pattern(rtl::MaxPathLength - 1), rtl::faAnyFile)), (Names{"only"}));
+  for (const std::size_t length : {rtl::MaxPathLength - 1, rtl::MaxPathLength + 100})
+    EXPECT_EQ(NamesOf(List(pattern(length), rtl::faAnyFile)), (Names{"only"})) << length;
   TSearchRec entry;
-  EXPECT_EQ(rtl::FindFirst(pattern(rtl::MaxPathLength), rtl::faAnyFile, entry), ENAMETOOLONG);
 
   // A pattern that fits in the Windows form but not on the host, whose root is longer than "T:".
   std::string deep = "T:";

@@ -580,7 +580,9 @@ TEST(Thread, ARefusedPriorityIsSilentAndTheThreadRunsAsBefore) {
   EXPECT_EQ(result, 0);
 }
 
-TEST(Thread, AThreadTheHostRefusesToStartStaysSuspendedAndNeverRuns) {
+// As the platform's thread class does, the start says that it failed, rather than leave its
+// caller waiting for what never comes.
+TEST(Thread, AThreadTheHostRefusesToStartRaisesEThreadStaysSuspendedAndNeverRuns) {
   const int result = AsOrdinaryUser([] {
     const rlimit none{0, 0};
     if (setrlimit(RLIMIT_NPROC, &none) != 0) return 10;
@@ -589,8 +591,9 @@ TEST(Thread, AThreadTheHostRefusesToStartStaysSuspendedAndNeverRuns) {
       TLambdaThread thread([&](TLambdaThread&) { ran = true; });
       try {
         thread.Resume();
-      } catch (...) {
         return 1;
+      } catch (const rtl::EThread& refused) {
+        if (std::string(refused.what()).rfind("Thread creation error: ", 0) != 0) return 4;
       }
       if (!thread.Suspended()) return 2;
       thread.WaitFor();

@@ -408,6 +408,51 @@ TEST_P(FaultTree, APathBeyondTheHostsLimitEndsTheDescentThereAndTheWalkGoesOn) {
   }
 }
 
+// Near the limit, what decides is each entry's own host path with its terminator, not the pattern
+// that the mask makes: a directory of exactly 4 089 bytes holds a.txt, whose path just fits, and
+// ab.txt, whose path does not. Whether the mask is short ("*") or long, only a.txt is found.
+TEST_P(FaultTree, TheLimitIsOnEachEntrysOwnPathWhateverTheMask) {
+  constexpr std::size_t last = 4089;
+  std::string windows = "T:", host = tree.Root();
+  int directory = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  const auto descend = [&](const std::string& Name) {
+    ASSERT_EQ(::mkdirat(directory, Name.c_str(), 0755), 0);
+    const int below = ::openat(directory, Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(directory);
+    directory = below;
+    windows += "\\" + Name;
+    host += "/" + Name;
+  };
+  struct TRemoveDeep {
+    std::string Top;
+    ~TRemoveDeep() {
+      const int top = ::open(Top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (top < 0) return;
+      RemoveBelow(top);
+      ::close(top);
+    }
+  } removeDeep{tree.Root()};
+  while (host.size() + 1 + 255 + 1 + 16 < last) descend(std::string(255, 'n'));
+  descend(std::string(last - host.size() - 1, 'l'));
+  ASSERT_EQ(host.size(), last);
+  for (const char* name : {"a.txt", "ab.txt"}) {
+    const int file = ::openat(directory, name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0);
+    ::close(file);
+  }
+  ::close(directory);
+  for (const char* mask : {"*", "*.txt", "a*.txt*"}) {
+    SCOPED_TRACE(std::string("mask ") + mask);
+    find.SetFileMask(mask);
+    Run();
+    Lines files;
+    for (const std::string& found : recorder.Found())
+      if (found.ends_with(".txt")) files.push_back(found);
+    EXPECT_EQ(files, Lines{windows + "\\a.txt"});
+  }
+}
+
 TEST_P(FaultTree, FilesThatGrowOrShrinkWhileSearchedNeverGiveAFalseHitAndEverySearchEnds) {
   // One file grows without end and is cut back now and then, always keeping the text at its
   // start; another, which never holds the text, is emptied and written again and again.

@@ -6,7 +6,10 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -21,6 +24,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdarg>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -33,6 +37,7 @@
 #include "ThreadNiceLevels.h"
 #include "WalkOptions.h"
 #include "rtl/MainThread.h"
+#include "rtl/internal/Listing.h"
 #include "rtl/linux/Descriptors.h"
 #include "rtl/posix/Listers.h"
 
@@ -409,6 +414,174 @@ TEST(UnderPressureSignals, AFileShortenedWhileReadUnderBlockedSignalsEndsNoProce
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
                               : "exit code " + std::to_string(WEXITSTATUS(status)));
+}
+
+}  // namespace
+
+namespace {
+
+// A tree as deep as the path limit lets the walk go, one letter a level, and threads whose stack
+// the process's limit has made small (512 KiB, as some programs and containers set): the worker's
+// stack is its own. In a process of its own, whose exit code tells.
+TEST(UnderPressureStack, TheDeepestWalkThePathLimitAllowsNeedsNoLargerDefaultStack) {
+  testing_support::TFixtureTree tree;
+  const std::size_t levels = (rtl::MaxPathLength - 1 - tree.Root().size()) / 2;
+  ASSERT_GT(levels, 2000u);
+  int directory = ::open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (std::size_t level = 0; level < levels && directory >= 0; ++level) {
+    ASSERT_EQ(::mkdirat(directory, "d", 0755), 0);
+    const int below = ::openat(directory, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(directory);
+    directory = below;
+  }
+  ASSERT_GE(directory, 0);
+  ::close(directory);
+  for (const char* text : {"", "needle"}) {
+    SCOPED_TRACE(*text ? "by content" : "by name");
+    const pid_t child = fork();
+    if (child == 0) {
+      pthread_attr_t small;
+      pthread_attr_init(&small);
+      pthread_attr_setstacksize(&small, 512 << 10);
+      pthread_setattr_default_np(&small);
+      tree.MapDrive('T');
+      search::TKvnFind find(nullptr);
+      find.SetDrives("T");
+      find.SetFileMask("*");
+      find.SetContainingText(text);
+      std::size_t entered = 0;
+      find.SetOnChangeDirectory([&](rtl::TObject*, std::string) { ++entered; });
+      find.Start();
+      while (!find.Thread()->Finished()) rtl::ServeSynchronized(10ms);
+      _exit(entered == levels + 1 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                : "exit code " + std::to_string(WEXITSTATUS(status)));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A user at the host's limit of threads: Start raises the platform's thread error rather than
+// return with nothing ever to come, not even OnCompleted; once threads can be had again, the next
+// Start searches as ever. In a process of its own, as an ordinary user, whose exit code tells.
+TEST(UnderPressureThreads, AWorkerThatCannotBeMadeRaisesEThreadFromStart) {
+  testing_support::TFixtureTree tree;
+  tree.WriteFile("a.txt");
+  ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(10);
+    rlimit threads{};
+    getrlimit(RLIMIT_NPROC, &threads);
+    const rlimit none{0, threads.rlim_max};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(11);
+    tree.MapDrive('T');
+    search::TKvnFind find(nullptr);
+    find.SetDrives("T");
+    find.SetFileMask("*.txt");
+    int completed = 0;
+    find.SetOnCompleted([&](rtl::TObject*) { ++completed; });
+    try {
+      find.Start();
+      _exit(1);
+    } catch (const rtl::EThread& refused) {
+      if (std::string(refused.what()).rfind("Thread creation error: ", 0) != 0) _exit(2);
+    }
+    if (setrlimit(RLIMIT_NPROC, &threads) != 0) _exit(12);
+    find.Start();
+    for (int round = 0; round < 3000 && completed == 0; ++round) rtl::ServeSynchronized(10ms);
+    _exit(completed == 1 ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                              : "exit code " + std::to_string(WEXITSTATUS(status)));
+}
+
+}  // namespace
+
+namespace {
+
+// Answers one system call with an error, as a container's profile may, for the rest of the
+// process; false where the host has no such filters.
+bool Refuse(long Call, int Error) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(Call), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(Error)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW)};
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A host that refuses a call in a way no kernel does (a container's profile may answer anything):
+// the search finds what it finds elsewhere, and ends. Each in a process of its own, whose exit
+// code tells; one that does not end is ended after a while.
+TEST(UnderPressureRefusals, ASearchFindsTheSameAndEndsWhereTheHostRefusesCallsAnyHow) {
+  testing_support::TFixtureTree tree;
+  Lines hits;
+  for (int d = 0; d < 4; ++d) {
+    for (int f = 0; f < 10; ++f) {
+      const std::string file = "d" + std::to_string(d) + "/f" + std::to_string(f) + ".txt";
+      tree.WriteFile(file, f % 2 == 0 ? "a needle" : "nothing");
+      if (f % 2 == 0) hits.push_back("T:\\" + file);
+    }
+  }
+  for (std::string& hit : hits) std::replace(hit.begin(), hit.end(), '/', '\\');
+  std::sort(hits.begin(), hits.end());
+  const struct {
+    const char* what;
+    long call;
+    int error;
+  } cases[] = {
+      {"openat2 refused with EACCES", SYS_openat2, EACCES},
+      {"openat2 refused with EINVAL", SYS_openat2, EINVAL},
+      {"every ring wait interrupted", SYS_io_uring_enter, EINTR},
+      {"rings refused", SYS_io_uring_setup, EPERM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (!Refuse(c.call, c.error)) _exit(77);
+      tree.MapDrive('T');
+      testing_support::AwaitSettled();
+      search::TKvnFind find(nullptr);
+      find.SetWalkOptions(testing_support::AllMechanisms());
+      find.SetDrives("T");
+      find.SetFileMask("*.txt");
+      find.SetContainingText("needle");
+      Lines found;
+      find.SetOnFileFound([&](rtl::TObject*, std::string Directory, rtl::TSearchRec File) {
+        found.push_back(Directory + "\\" + File.Name);
+      });
+      find.Start();
+      while (!find.Thread()->Finished()) rtl::ServeSynchronized(10ms);
+      std::sort(found.begin(), found.end());
+      _exit(found == hits ? 0 : 3);
+    }
+    int status = 0;
+    for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
+      if (waited == 3000) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no call filters here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                : "exit code " + std::to_string(WEXITSTATUS(status)));
+  }
 }
 
 }  // namespace
