@@ -16,7 +16,6 @@
 #include <QMessageBox>
 
 #include "rtl/MainThread.h"
-#include "rtl/internal/SyncQueue.h"
 #include "vcl/qt/Fonts.h"
 #include "vcl/qt/Look.h"
 #include "vcl/qt/Peer.h"
@@ -130,29 +129,13 @@ void PassOnStartMessages(QtMessageHandler Handler) {
   StartMessages.clear();
 }
 
-// Carries an exception that a handler lets escape out of the toolkit's delivery of an event, to
-// the last-resort handler: the toolkit cannot pass one on through its own frames.
-class TToolkitApplication : public QApplication {
- public:
-  using QApplication::QApplication;
-
-  bool notify(QObject* Receiver, QEvent* Event) override {
-    try {
-      return QApplication::notify(Receiver, Event);
-    } catch (...) {
-      rtl::PostUnhandledException(std::current_exception());
-      return true;
-    }
-  }
-};
-
 }  // namespace
 
 struct TApplication::TSystem {
   // The toolkit sees only the program's name, so that its own options (a geometry, a style sheet,
   // a platform) cannot change the window.
   int ToolkitArgc = 1;
-  std::unique_ptr<TToolkitApplication> App;
+  std::unique_ptr<QApplication> App;
   QObject Server;
   std::shared_ptr<TWakeTarget> WakeTarget = std::make_shared<TWakeTarget>();
 };
@@ -186,7 +169,7 @@ bool TApplication::Initialize() {
   FSystem = std::make_unique<TSystem>();
   StartingProgram = program;
   const QtMessageHandler previous = qInstallMessageHandler(HoldStartMessage);
-  FSystem->App = std::make_unique<TToolkitApplication>(FSystem->ToolkitArgc, FArgv);
+  FSystem->App = std::make_unique<QApplication>(FSystem->ToolkitArgc, FArgv);
   qInstallMessageHandler(previous);
   PassOnStartMessages(previous);
 

@@ -1,8 +1,11 @@
 #include "vcl/Button.h"
 
+#include <exception>
+
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include "rtl/internal/SyncQueue.h"
 #include "vcl/qt/Peer.h"
 #include "vcl/qt/Text.h"
 
@@ -39,7 +42,13 @@ void TButton::SetCaption(const std::string& Value) {
 }
 
 void TButton::Click() {
-  if (FOnClick) FOnClick(this);
+  // What the handler lets escape goes to the last-resort handler, as what a worker carries out of
+  // its Execute does: it cannot pass through the toolkit's own frames that delivered the click.
+  try {
+    if (FOnClick) FOnClick(this);
+  } catch (...) {
+    rtl::PostUnhandledException(std::current_exception());
+  }
 }
 
 }  // namespace vcl

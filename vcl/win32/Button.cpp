@@ -1,5 +1,8 @@
 #include "vcl/Button.h"
 
+#include <exception>
+
+#include "rtl/internal/SyncQueue.h"
 #include "vcl/win32/Peer.h"
 #include "vcl/win32/Text.h"
 
@@ -18,7 +21,13 @@ void TButton::SetCaption(const std::string& Value) {
 }
 
 void TButton::Click() {
-  if (FOnClick) FOnClick(this);
+  // What the handler lets escape goes to the last-resort handler, as what a worker carries out of
+  // its Execute does: it cannot pass through the toolkit's own frames that delivered the click.
+  try {
+    if (FOnClick) FOnClick(this);
+  } catch (...) {
+    rtl::PostUnhandledException(std::current_exception());
+  }
 }
 
 }  // namespace vcl

@@ -1,10 +1,8 @@
 #include "vcl/Control.h"
 
-#include <exception>
 #include <map>
 #include <utility>
 
-#include "rtl/internal/SyncQueue.h"
 #include "vcl/Button.h"
 #include "vcl/Form.h"
 #include "vcl/Label.h"
@@ -39,7 +37,7 @@ bool ActivateForm(HWND Window, WPARAM WParam) {
   return true;
 }
 
-LRESULT Dispatch(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+LRESULT CALLBACK ContainerProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
   switch (Message) {
     case WM_ACTIVATE:
       if (ActivateForm(Window, WParam)) return 0;
@@ -81,17 +79,6 @@ LRESULT Dispatch(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
       break;
   }
   return DefWindowProcA(Window, Message, WParam, LParam);
-}
-
-// An exception that a handler lets escape goes to the last-resort handler: it cannot pass through
-// the system's own frames that called the window procedure.
-LRESULT CALLBACK ContainerProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
-  try {
-    return Dispatch(Window, Message, WParam, LParam);
-  } catch (...) {
-    rtl::PostUnhandledException(std::current_exception());
-    return 0;
-  }
 }
 
 // Where controls wait until they are placed on a parent.
