@@ -11,8 +11,7 @@ TWalkOptions::TWalkOptions()
       HeldLevels(tuning::HeldLevels),
       Rings(tuning::MostRings),
       WideReads(true),
-      ScannerHelpers(tuning::MostScannerHelpers),
-      SettledAfter(tuning::SettledAfter) {}
+      ScannerHelpers(tuning::MostScannerHelpers) {}
 
 TWalkOptions TWalkOptions::Simple() {
   TWalkOptions options;

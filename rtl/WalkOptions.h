@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 
 namespace rtl {
 
@@ -37,8 +38,9 @@ struct TWalkOptions {
   std::size_t ScannerHelpers;
   // How long before it was read a directory's or a file's times must have last changed for what
   // was read ahead of the walk to be trusted: file systems keep times in steps, and an entry
-  // changed within one may change again and keep its times.
-  std::chrono::milliseconds SettledAfter;
+  // changed within one may change again and keep its times. Unset, the file system decides: a
+  // moment where it keeps times to the nanosecond, seconds elsewhere.
+  std::optional<std::chrono::milliseconds> SettledAfter;
 };
 
 }  // namespace rtl

@@ -74,8 +74,9 @@ constexpr std::size_t FewestHeldAhead = 4;
 constexpr std::size_t WalksOwnDescriptors = 32;
 constexpr std::size_t DescriptorsPerHeldListing = 3;
 // Of a directory with more subdirectories, only the first ones are listed ahead; the walk lists
-// the others itself, and then again has those below them listed ahead.
-constexpr std::size_t MostListedBelow = 256;
+// the others itself, and then again has those below them listed ahead. Only the listings held
+// ahead cost descriptors; a node waiting its turn is a name (/usr/share/doc holds a thousand).
+constexpr std::size_t MostListedBelow = 4096;
 // A listing takes some tens of microseconds: the walk waits that long for one under way before
 // it sleeps.
 constexpr std::chrono::microseconds SpinForListing = 100us;
@@ -93,8 +94,11 @@ constexpr std::size_t HeldLevels = 16;
 // How much of a directory the kernel is asked for at a time.
 constexpr std::size_t ListingChunkBytes = 64 * 1024;
 // File systems keep times in steps (FAT's are two seconds, others the kernel's clock tick): an
-// entry changed within a step before it was read may change again and keep its times.
+// entry changed within a step before it was read may change again and keep its times. A local
+// file system that keeps nanoseconds steps by the kernel's coarse clock, a few milliseconds; any
+// other gets seconds. Only a tree changed this recently is read by the walk itself.
 constexpr std::chrono::milliseconds SettledAfter = 3000ms;
+constexpr std::chrono::milliseconds FineSettledAfter = 50ms;
 
 // --- Files searched ahead by the listers ---
 

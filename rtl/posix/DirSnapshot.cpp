@@ -21,25 +21,22 @@ constexpr std::size_t ChunkBytes = tuning::ListingChunkBytes;
 
 }  // namespace
 
-std::unique_ptr<TDirSnapshot> TDirSnapshot::Open(const TDrivePath& Directory,
-                                                 std::chrono::nanoseconds SettledAfter,
-                                                 int& Error) {
+std::unique_ptr<TDirSnapshot> TDirSnapshot::Open(
+    const TDrivePath& Directory, std::optional<std::chrono::nanoseconds> SettledAfter, int& Error) {
   return FromDescriptor(OpenInDrive(Directory, O_RDONLY | O_DIRECTORY), Directory, SettledAfter,
                         Error);
 }
 
-std::unique_ptr<TDirSnapshot> TDirSnapshot::OpenBelow(int Parent, const TDrivePath& Directory,
-                                                      const char* Name,
-                                                      std::chrono::nanoseconds SettledAfter,
-                                                      int& Error) {
+std::unique_ptr<TDirSnapshot> TDirSnapshot::OpenBelow(
+    int Parent, const TDrivePath& Directory, const char* Name,
+    std::optional<std::chrono::nanoseconds> SettledAfter, int& Error) {
   return FromDescriptor(openat(Parent, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC),
                         Directory, SettledAfter, Error);
 }
 
-std::unique_ptr<TDirSnapshot> TDirSnapshot::FromDescriptor(int Descriptor,
-                                                           const TDrivePath& Directory,
-                                                           std::chrono::nanoseconds SettledAfter,
-                                                           int& Error) {
+std::unique_ptr<TDirSnapshot> TDirSnapshot::FromDescriptor(
+    int Descriptor, const TDrivePath& Directory,
+    std::optional<std::chrono::nanoseconds> SettledAfter, int& Error) {
   if (Descriptor < 0) {
     Error = errno;
     return nullptr;
@@ -58,7 +55,8 @@ std::unique_ptr<TDirSnapshot> TDirSnapshot::FromDescriptor(int Descriptor,
   snapshot->FPath = Directory;
   snapshot->FTimes = TEntryTimes::Of(status);
   timespec now{};
-  snapshot->FSettled = WallClockNow(now) && snapshot->FTimes.SettledBy(now, SettledAfter);
+  snapshot->FSettleAfter = SettleTimeOf(snapshot->FHandle.Open(), status, SettledAfter);
+  snapshot->FSettled = WallClockNow(now) && snapshot->FTimes.SettledBy(now, snapshot->FSettleAfter);
   snapshot->FMounts = CurrentVirtualMounts();
   snapshot->FMountPoints = snapshot->FMounts->PointsIn(status.st_dev, status.st_ino);
   return snapshot;

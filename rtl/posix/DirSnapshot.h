@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,18 +26,20 @@ class TDirSnapshot {
   static constexpr std::size_t DotEntries = TDirEntries::DotEntries;
 
   // The listing of Directory, opened from the drive's root, or nothing with Error set to the
-  // host's error code. It counts as settled when its times lay more than SettledAfter back.
+  // host's error code. It counts as settled when its times lay more than SettledAfter back (unset:
+  // as long as its file system needs).
   static std::unique_ptr<TDirSnapshot> Open(const TDrivePath& Directory,
-                                            std::chrono::nanoseconds SettledAfter, int& Error);
+                                            std::optional<std::chrono::nanoseconds> SettledAfter,
+                                            int& Error);
   // The listing of Directory, the entry Name of the open directory Parent: by that name only,
   // never through a link (ELOOP then).
-  static std::unique_ptr<TDirSnapshot> OpenBelow(int Parent, const TDrivePath& Directory,
-                                                 const char* Name,
-                                                 std::chrono::nanoseconds SettledAfter, int& Error);
+  static std::unique_ptr<TDirSnapshot> OpenBelow(
+      int Parent, const TDrivePath& Directory, const char* Name,
+      std::optional<std::chrono::nanoseconds> SettledAfter, int& Error);
   // Takes Descriptor over (-1: errno says why it could not be opened), closing it on failure.
-  static std::unique_ptr<TDirSnapshot> FromDescriptor(int Descriptor, const TDrivePath& Directory,
-                                                      std::chrono::nanoseconds SettledAfter,
-                                                      int& Error);
+  static std::unique_ptr<TDirSnapshot> FromDescriptor(
+      int Descriptor, const TDrivePath& Directory,
+      std::optional<std::chrono::nanoseconds> SettledAfter, int& Error);
   ~TDirSnapshot();
   TDirSnapshot(const TDirSnapshot&) = delete;
   TDirSnapshot& operator=(const TDirSnapshot&) = delete;
@@ -75,6 +78,8 @@ class TDirSnapshot {
   bool Unchanged() const;
   // Its times had settled when it was opened: a change after that moves them on.
   bool Settled() const { return FSettled; }
+  // How long the times of what it holds must lie back to have settled.
+  std::chrono::nanoseconds SettleAfter() const { return FSettleAfter; }
   const TDrivePath& Path() const { return FPath; }
 
   // Whether the directories below it are being listed ahead of the walk already.
@@ -93,6 +98,7 @@ class TDirSnapshot {
   TDrivePath FPath;
   TDirHandle FHandle;
   TEntryTimes FTimes;
+  std::chrono::nanoseconds FSettleAfter{};
   bool FSettled = false;
   bool FSubdirectoriesListedAhead = false;
   bool FEnded = false;

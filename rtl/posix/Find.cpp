@@ -156,7 +156,7 @@ int FindFirstIn(TWalkContext::TState* Walk, const std::string& Path, int Attr, T
   int error = 0;
   std::unique_ptr<posix::TDirSnapshot> snapshot =
       Walk != nullptr ? Walk->Take(*directory, Since, error)
-                      : posix::TDirSnapshot::Open(*directory, tuning::SettledAfter, error);
+                      : posix::TDirSnapshot::Open(*directory, std::nullopt, error);
   if (!snapshot) return error;
 
   const int exclude = ~Attr & faSpecial;

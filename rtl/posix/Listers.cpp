@@ -23,7 +23,7 @@ std::size_t ListersFor(std::size_t Wanted) {
   return processors > tuning::KeptBusy ? std::min(Wanted, processors - tuning::KeptBusy) : 0;
 }
 
-TListers::TListers(std::size_t HeldAtMost, std::chrono::nanoseconds SettledAfter,
+TListers::TListers(std::size_t HeldAtMost, std::optional<std::chrono::nanoseconds> SettledAfter,
                    TWalkControl Control, std::optional<TFileScan> Scan)
     : FSettledAfter(SettledAfter),
       FScan(std::move(Scan)),
@@ -129,7 +129,7 @@ std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParen
   NodesBelow(*snapshot, Node.Filter, Below);
   if (Scan)
     snapshot->SetScannedFiles(ScanFiles(
-        *snapshot, *FScan, FSettledAfter, [this] { return Paused() || Stopped(); }, Node.Wanted));
+        *snapshot, *FScan, [this] { return Paused() || Stopped(); }, Node.Wanted));
   return snapshot;
 }
 

@@ -35,8 +35,8 @@ class TListers {
   // At most HeldAtMost listings are held ahead, and as many parents open; they are taken only
   // where their times had settled by SettledAfter. The files of each directory listed are
   // scanned too when Scan is given.
-  TListers(std::size_t HeldAtMost, std::chrono::nanoseconds SettledAfter, TWalkControl Control,
-           std::optional<TFileScan> Scan);
+  TListers(std::size_t HeldAtMost, std::optional<std::chrono::nanoseconds> SettledAfter,
+           TWalkControl Control, std::optional<TFileScan> Scan);
   ~TListers();
   TListers(const TListers&) = delete;
   TListers& operator=(const TListers&) = delete;
@@ -84,7 +84,7 @@ class TListers {
   // False when the search was stopped first.
   bool AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterator Node);
 
-  const std::chrono::nanoseconds FSettledAfter;
+  const std::optional<std::chrono::nanoseconds> FSettledAfter;
   const std::optional<TCompiledScan> FScan;
   // The search's, asked under FControlLock until End, never after.
   const TWalkControl FControl;

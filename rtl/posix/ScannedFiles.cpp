@@ -74,7 +74,6 @@ std::optional<bool> TScannedFiles::TFile::HoldsIfUnchanged(const struct stat& No
 }
 
 std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCompiledScan& Scan,
-                                               std::chrono::nanoseconds SettledAfter,
                                                const std::function<bool()>& Halt,
                                                const std::atomic<bool>& Wanted) {
   const int directory = Snapshot.OpenDescriptor();
@@ -90,7 +89,7 @@ std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCo
     if (!Scan.Mask.Matches(Snapshot.Name(index)) || Snapshot.Kind(index) != DT_REG) continue;
     if (Halt()) break;
     const off_t read =
-        ScanFile(directory, Snapshot.CName(index), Scan, now, SettledAfter, *scanned);
+        ScanFile(directory, Snapshot.CName(index), Scan, now, Snapshot.SettleAfter(), *scanned);
     if (read < 0) continue;
     ++files;
     bytes += read;

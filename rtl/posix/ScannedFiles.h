@@ -55,11 +55,10 @@ class TScannedFiles {
 };
 
 // Scans the small regular files of Snapshot, read whole, whose names Scan's mask matches and
-// whose times had settled by SettledAfter; null when there were none. Gives up early once Wanted
-// is set (the walk, waiting, reads the rest beside its batch's threads) or Halt, asked before
-// each file, says so (the search is paused or stopped).
+// whose times had settled as the snapshot's own must; null when there were none. Gives up early
+// once Wanted is set (the walk, waiting, reads the rest beside its batch's threads) or Halt, asked
+// before each file, says so (the search is paused or stopped).
 std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCompiledScan& Scan,
-                                               std::chrono::nanoseconds SettledAfter,
                                                const std::function<bool()>& Halt,
                                                const std::atomic<bool>& Wanted);
 

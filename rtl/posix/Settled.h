@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <optional>
 
 namespace rtl::posix {
 
@@ -41,5 +42,10 @@ struct TEntryTimes {
 inline bool WallClockNow(timespec& Now) {
   return clock_gettime(CLOCK_REALTIME, &Now) == 0;
 }
+
+// How long the times of what Directory holds (Status being its own) must lie back to have
+// settled: Given where the search gives it, else as long as the directory's file system needs.
+std::chrono::nanoseconds SettleTimeOf(int Directory, const struct stat& Status,
+                                      std::optional<std::chrono::nanoseconds> Given);
 
 }  // namespace rtl::posix

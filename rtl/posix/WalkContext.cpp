@@ -41,6 +41,8 @@ void TWalkContext::TState::StartListers(std::optional<TFileScan> Scan) {
   const std::size_t held =
       std::min(tuning::MostHeldAhead, spare / tuning::DescriptorsPerHeldListing);
   if (listers == 0 || held < tuning::FewestHeldAhead) return;
+  posix::ReserveDescriptorSlots(posix::OpenDescriptors().value_or(0) + tuning::WalksOwnDescriptors +
+                                held * tuning::DescriptorsPerHeldListing);
   try {
     FListers =
         std::make_shared<posix::TListers>(held, Options.SettledAfter, Control, std::move(Scan));

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,47 @@ TEST_F(ListedAhead, ADirectoryWhoseTimeWasSetBackIsListedByTheWalkUntilItsChange
   EXPECT_EQ(seen, alone);
   EXPECT_TRUE(openedAhead) << "the listers went ahead of the walk";
   EXPECT_EQ(ReadsElsewhere, readsAlone) << "the walk read every directory itself";
+}
+
+// A file system that keeps times to the nanosecond steps them by the kernel's clock tick: a tree
+// made a moment ago has settled there, and its listings read ahead are taken, where a file system
+// of coarser or unknown steps would have them wait seconds.
+TEST(ListedAheadSettling, ATreeOnAFileSystemOfFineTimesSettlesInAMoment) {
+  const auto tree = testing_support::MemoryTree();
+  struct statfs system {};
+  if (statfs(tree->Root().c_str(), &system) != 0 || system.f_type != 0x01021994)
+    GTEST_SKIP() << "no memory file system here";
+  for (int top = 0; top < 4; ++top)
+    for (int below = 0; below < 20; ++below)
+      tree->WriteFile("t" + std::to_string(top) + "/b" + std::to_string(below) + "/f.h", "x");
+  tree->MapDrive('T');
+  testing_support::AwaitSettled();
+  ReadsOnListers = 0;
+  ReadsElsewhere = 0;
+  rtl::TWalkOptions byTheFileSystem;
+  byTheFileSystem.Listers = 3;
+  ASSERT_FALSE(byTheFileSystem.SettledAfter);
+  bool waited = false;
+  Lines seen;
+  std::thread walker([&] {
+    rtl::TWalkContext walk(byTheFileSystem, {[] { return false; }, [] { return false; }});
+    if (walk.Options().Listers == 0) return;
+    Walk(
+        walk, "T:",
+        [&](const std::string& directory) {
+          // Well within the seconds that an unknown file system's times would take to settle.
+          const auto until = std::chrono::steady_clock::now() + 1s;
+          while (!waited && directory != "T:" && ReadsOnListers <= 20 &&
+                 std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+          waited = waited || directory != "T:";
+        },
+        seen);
+  });
+  walker.join();
+  if (!waited) GTEST_SKIP() << "too few processors: the walk lists alone";
+  EXPECT_GT(ReadsOnListers, 20);
+  EXPECT_LT(ReadsElsewhere, 20) << "the walk read what the listers had read";
 }
 
 TEST_F(ListedAhead, ADirectoryChangedAfterItWasListedAheadIsListedAgain) {

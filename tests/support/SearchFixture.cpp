@@ -12,7 +12,7 @@ TSearchFixture::TSearchFixture(const std::string& Mask, const rtl::TWalkOptions&
 void TSearchFixture::StartSearch() {
   recorder.Events.clear();
   // So that the test's walk takes what its helpers read ahead, rather than reading it again.
-  if (find.WalkOptions().SettledAfter <= TestSettledAfter) AwaitSettled();
+  if (find.WalkOptions().SettledAfter == TestSettledAfter) AwaitSettled();
   find.Start();
 }
 
