@@ -17,6 +17,7 @@ const std::vector<std::string>& TListBox::Items() const {
 
 void TListBox::SetItems(std::vector<std::string> Value) {
   HWND window = WindowOf(*this);
+  Peer().LinePacer.Forget();
   SendMessageA(window, WM_SETREDRAW, FALSE, 0);
   SendMessageA(window, LB_RESETCONTENT, 0, 0);
   for (const std::string& line : Value)
@@ -27,8 +28,11 @@ void TListBox::SetItems(std::vector<std::string> Value) {
 }
 
 void TListBox::AddItem(const std::string& Item) {
-  SendMessageA(WindowOf(*this), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Item.c_str()));
-  Peer().Lines.push_back(Item);
+  HWND window = WindowOf(*this);
+  TControlPeer& peer = Peer();
+  peer.LinePacer.BeforeAdd(window, static_cast<int>(peer.Lines.size()));
+  SendMessageA(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Item.c_str()));
+  peer.Lines.push_back(Item);
 }
 
 void TListBox::Clear() {

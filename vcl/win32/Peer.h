@@ -1,5 +1,6 @@
 // The Win32 back end's peer: the window behind a control, and the lines of a list box, which the
-// control keeps as the bytes it was given. Each window's user data points back at its control.
+// control keeps as the bytes it was given, with the pacing of their painting. Each window's user
+// data points back at its control.
 #pragma once
 
 #include <string>
@@ -8,12 +9,14 @@
 #include "rtl/win32/Windows.h"
 #include "vcl/Control.h"
 #include "vcl/Font.h"
+#include "vcl/win32/LinePacer.h"
 
 namespace vcl {
 
 struct TControlPeer {
   HWND Window = nullptr;
   std::vector<std::string> Lines;
+  TLinePacer LinePacer{};
   HWND Focused = nullptr;  // A form's: where its focus was when another window took over.
 };
 
