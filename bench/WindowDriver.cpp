@@ -2,7 +2,8 @@
 // drive K, the window's fields are filled, "Start" is pressed and the application's loop serves
 // the search until the window's completion handler has run. Its output is that of
 // HeadlessDriver, from the window's results list: each line ended by a NUL byte on standard
-// output, and one line of JSON on standard error. Run it with QT_QPA_PLATFORM=offscreen.
+// output, and one line of JSON on standard error. On Linux run it with QT_QPA_PLATFORM=offscreen;
+// on Windows, and under Wine, it shows the window.
 //
 //   WindowDriver ROOT MASK [TEXT [--case]]
 #include <chrono>

@@ -15,9 +15,11 @@ the noise; the whole record, with each tool's peak memory, is written as JSON.
     bench/run.py --tree usr              /usr, read in place
     bench/run.py --tree small,medium,large --only name,memory
     bench/run.py --baseline OLD/build/bench/bench/HeadlessDriver   an earlier build beside ours
+    bench/run.py --only wine-window      the Windows program's window and engine under Wine
 """
 
 import argparse
+import atexit
 import importlib.util
 import json
 import os
@@ -37,6 +39,9 @@ USR_NEEDLE = "Foundation"  # Many hits in /usr, in several cases; no 'k' or 's' 
 
 MEMORY_SIZES = ("small", "medium", "large")
 GROUPS = ("name", "content", "content-mask", "big", "window", "memory")
+# Only when asked for: it installs Wine and cross-builds the Windows drivers.
+WINE_GROUPS = ("wine-window",)
+WINDOW_LABELS = ("ours (window)", "ours (Wine, window)")
 
 
 def load_tree_maker():
@@ -197,12 +202,70 @@ def window_tools(driver, window, root, mask, text=None, case=False):
     return [headless, shown]
 
 
+class Wine:
+    """The Windows drivers under the 32-bit Wine, with a virtual display of their own and one
+    wineserver for every run; the packages, the prefix and the cross-build are made ready first."""
+
+    def __init__(self):
+        setup = subprocess.run(["bash", os.path.join(REPO, "scripts", "wine-setup.sh")],
+                               check=True, stdout=subprocess.PIPE, text=True)
+        prefix = setup.stdout.split()[-1]
+        subprocess.run(["bash", os.path.join(REPO, "scripts", "build-windows.sh"),
+                        "HeadlessDriver", "WindowDriver"], check=True, stdout=subprocess.DEVNULL)
+        built = os.path.join(REPO, "build", "win32", "bench")
+        self.drivers = (os.path.join(built, "HeadlessDriver.exe"),
+                        os.path.join(built, "WindowDriver.exe"))
+        ready, told = os.pipe()
+        self.display = subprocess.Popen(["Xvfb", "-displayfd", str(told), "-screen", "0",
+                                         "1024x768x24", "-nolisten", "tcp"],
+                                        pass_fds=(told,), stderr=subprocess.DEVNULL)
+        os.close(told)
+        with os.fdopen(ready) as f:
+            number = f.readline().strip()
+        self.env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=f":{number}")
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        subprocess.run(["wineboot"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        atexit.register(self.close)
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env)
+        self.display.terminate()
+        self.display.wait()
+
+
+def wine_tools(wine, root, mask, text=None, case=False):
+    """The engine without a window and the window with it shown, both under Wine, which maps
+    drive Z: onto the Linux root."""
+    windows_root = "Z:" + root.replace("/", "\\")
+    tools = []
+    for label, driver in zip(("ours (Wine, headless)", "ours (Wine, window)"), wine.drivers):
+        tool = ours(driver, windows_root, mask, text, case, label=label)
+        tool.argv = ["wine"] + tool.argv
+        tool.env, tool.self_timed = wine.env, True
+        tools.append(tool)
+    return tools
+
+
+def wine_comparisons(tree, wine):
+    """The window against the engine under Wine. Each is checked against the other only: the
+    programs see names in the ANSI code page, which cannot spell every name of a tree."""
+    if wine is None:
+        return []
+    needle = tree.manifest["needle"] if tree.manifest else USR_NEEDLE
+    return [Comparison("wine-window-name", f"{tree.name}: Wine, window, name search {NAME_MASK}",
+                       wine_tools(wine, tree.root, NAME_MASK), {"ours (Wine, window)": 1.2}),
+            Comparison("wine-window-content", f"{tree.name}: Wine, window, content, case-blind",
+                       wine_tools(wine, tree.root, "*", needle), {"ours (Wine, window)": 1.2})]
+
+
 def ratio(peer_label, ours, peer):
     """Our time over the peer's; for the window, its time over the engine's, which it is timed
     against. None without both times."""
     if not ours or not peer:
         return None
-    return peer / ours if peer_label == "ours (window)" else ours / peer
+    return peer / ours if peer_label in WINDOW_LABELS else ours / peer
 
 
 class Comparison:
@@ -481,7 +544,8 @@ def main():
                         help="comma list of smoke|small|medium|large|usr|DIRECTORY")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--only", default=",".join(GROUPS), help="comma list of " + "|".join(GROUPS))
+    parser.add_argument("--only", default=",".join(GROUPS),
+                        help="comma list of " + "|".join(GROUPS + WINE_GROUPS))
     parser.add_argument("--build-dir", default=os.path.join(REPO, "build", "bench"))
     parser.add_argument("--json", help="where to write the record (default: in the bench dir)")
     parser.add_argument("--baseline", help="the HeadlessDriver of another build, timed beside "
@@ -489,7 +553,7 @@ def main():
     args = parser.parse_args()
 
     groups = set(args.only.split(","))
-    unknown = groups - set(GROUPS)
+    unknown = groups - set(GROUPS + WINE_GROUPS)
     if unknown:
         parser.error(f"unknown groups: {', '.join(sorted(unknown))}")
     with_window = "window" in groups and os.path.isfile(os.path.join(REPO, "finder", "FinderForm.cpp"))
@@ -501,9 +565,11 @@ def main():
 
     tree_groups = groups - {"big"}
     trees = [open_tree(name, args.seed, maker) for name in args.tree.split(",")] if tree_groups else []
+    wine = Wine() if "wine-window" in groups else None
     results = []
     for tree in trees:
-        for c in comparisons(tree, groups, (driver, window), args.baseline):
+        for c in (comparisons(tree, groups, (driver, window), args.baseline)
+                  + wine_comparisons(tree, wine)):
             c.run(tree.root, args.rounds)
             results.append(c)
     if "big" in groups:

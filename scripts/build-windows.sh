@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the 32-bit Windows programs into build/win32 with MinGW-w64, linked statically:
-# finder.exe (build/win32/finder/finder.exe) and the test programs. Does its own set-up on a fresh
-# Debian 12 machine. Usage: scripts/build-windows.sh [target ...]   (every target by default)
+# finder.exe (build/win32/finder/finder.exe), the test programs and the benchmark drivers. Does
+# its own set-up on a fresh Debian 12 machine.
+# Usage: scripts/build-windows.sh [target ...]   (every target by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build windows
@@ -19,7 +20,7 @@ if [ ! -f "$gtest/prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_FIND_ROOT_PATH="$gtest/prefix" -DKVN_BUILD_WINDOW=ON >/dev/null
+      -DCMAKE_FIND_ROOT_PATH="$gtest/prefix" -DKVN_BUILD_WINDOW=ON -DKVN_BUILD_BENCH=ON >/dev/null
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 cmake --build build/win32 -j "$jobs" "${targets[@]}"

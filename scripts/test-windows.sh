@@ -3,15 +3,9 @@
 # virtual display, printing ctest's summary. Does its own set-up on a fresh Debian 12 machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh build windows wine
+prefix=$(bash scripts/wine-setup.sh)
 bash scripts/build-windows.sh
-
-# A prefix of its own, made once; without Mono and Gecko, which the programs do not need and which
-# would otherwise be offered in a dialog. The window's font, "MS Sans Serif", comes from Wine's
-# fonts, which the prefix must hold.
-export WINEPREFIX=$PWD/build/win32/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot --init >/dev/null 2>&1; fi
-cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 # A persistent wineserver spares every test program Wine's start-up.

@@ -1,6 +1,7 @@
 // The Win32 list box while lines pour in, as the results of a search do: it is painted at most
-// once a frame, keeps every line in order and its scroll position, and shows the last lines
-// soon after they come. The loop is run between lines as the program's own loop runs.
+// once a frame, and its scroll bar alone, for lines that go below the rows shown, at the scroll
+// bar's slower pace; it keeps every line in order and its scroll position, and shows the last
+// lines soon after they come. The loop is run between lines as the program's own loop runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +12,7 @@
 #include "vcl/Application.h"
 #include "vcl/Form.h"
 #include "vcl/ListBox.h"
-#include "vcl/win32/LinePacer.h"
+#include "vcl/win32/FramePacer.h"
 #include "vcl/win32/Peer.h"
 
 namespace {
@@ -73,7 +74,10 @@ struct TRedraws {
   int Paints = 0;
   int ScrollRanges = 0;
   Clock::duration Elapsed{};
-  long FramesAllowed() const { return static_cast<long>(Elapsed / vcl::kFrame) + 2; }
+  // The frames begun while the lines came, and one more that the first line may begin early.
+  long Allowed(std::chrono::milliseconds Frame) const {
+    return static_cast<long>(Elapsed / Frame) + 2;
+  }
 };
 
 class ListBox : public ::testing::Test {
@@ -83,8 +87,11 @@ class ListBox : public ::testing::Test {
     list->SetParent(&form);
     list->SetBounds(0, 0, 300, 200);
     form.Show();
-    RunFor(3 * vcl::kFrame);
+    Settle();
   }
+
+  // Until every line added so far is shown, at either pace.
+  static void Settle() { RunFor(vcl::kScrollBarFrame + 3 * vcl::kFrame); }
 
   HWND Window() const { return vcl::WindowOf(*list); }
 
@@ -112,8 +119,8 @@ class ListBox : public ::testing::Test {
   }
 
   static void ExpectAtMostOnceAFrame(const TRedraws& Redraws) {
-    EXPECT_LE(Redraws.Paints, Redraws.FramesAllowed());
-    EXPECT_LE(Redraws.ScrollRanges, Redraws.FramesAllowed());
+    EXPECT_LE(Redraws.Paints, Redraws.Allowed(vcl::kFrame));
+    EXPECT_LE(Redraws.ScrollRanges, Redraws.Allowed(vcl::kFrame));
   }
 
   Lines Shown() const {
@@ -142,16 +149,24 @@ class ListBox : public ::testing::Test {
 };
 
 TEST_F(ListBox, LinesPouringInAreDrawnAtMostOnceAFrameAndAllShownSoonAfter) {
-  // Lines in sight are painted; once the list is full, each line only changes the scroll bar.
-  for (const int lines : {8, 3000}) {
-    SCOPED_TRACE(std::to_string(lines) + " lines");
+  // Lines in sight are painted once a frame; once the list is full, each line only changes the
+  // scroll bar, which has a slower frame (the rows in sight fill within the first few).
+  const struct {
+    int Lines;
+    std::chrono::milliseconds ScrollBarFrame;
+    long EarlyFrames;
+  } cases[] = {{8, vcl::kFrame, 0}, {3000, vcl::kScrollBarFrame, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Lines) + " lines");
     list->Clear();
-    RunFor(3 * vcl::kFrame);
-    ExpectAtMostOnceAFrame(AddLinesCountingRedraws(lines));
+    Settle();
+    const TRedraws redraws = AddLinesCountingRedraws(c.Lines);
+    ExpectAtMostOnceAFrame(redraws);
+    EXPECT_LE(redraws.ScrollRanges, redraws.Allowed(c.ScrollBarFrame) + c.EarlyFrames);
     const TPaintCounter settling(Window());
-    RunFor(4 * vcl::kFrame);
+    Settle();
     EXPECT_TRUE(AllPainted()) << "the lines added last are shown";
-    EXPECT_EQ(ScrollMaximum(), lines - 1) << "the scroll bar counts every line";
+    EXPECT_EQ(ScrollMaximum(), c.Lines - 1) << "the scroll bar counts every line";
     EXPECT_LE(settling.Count(), 2);
   }
 }
@@ -159,7 +174,7 @@ TEST_F(ListBox, LinesPouringInAreDrawnAtMostOnceAFrameAndAllShownSoonAfter) {
 TEST_F(ListBox, EveryLineStaysInTheOrderAdded) {
   AddLines(500);
   list->AddItem("C:\\last");
-  RunFor(3 * vcl::kFrame);
+  Settle();
   Lines expected;
   for (int i = 0; i < 500; ++i) expected.push_back("C:\\found\\" + std::to_string(i));
   expected.push_back("C:\\last");
@@ -169,11 +184,11 @@ TEST_F(ListBox, EveryLineStaysInTheOrderAdded) {
 
 TEST_F(ListBox, LinesAddedKeepTheScrollPosition) {
   AddLines(100);
-  RunFor(3 * vcl::kFrame);
+  Settle();
   EXPECT_EQ(SendMessageA(Window(), LB_GETTOPINDEX, 0, 0), 0) << "a list at its top stays there";
   SendMessageA(Window(), LB_SETTOPINDEX, 40, 0);
   AddLines(200);
-  RunFor(3 * vcl::kFrame);
+  Settle();
   EXPECT_EQ(SendMessageA(Window(), LB_GETTOPINDEX, 0, 0), 40);
   EXPECT_EQ(ScrollMaximum(), 299);
   EXPECT_TRUE(AllPainted());
@@ -189,7 +204,7 @@ TEST_F(ListBox, ReplacingTheLinesWhileTheyPourInShowsTheNewOnesAndPacesWhatFollo
       list->SetItems({"C:\\new"});
     RunPending();
     ExpectAtMostOnceAFrame(AddLinesCountingRedraws(1000));
-    RunFor(3 * vcl::kFrame);
+    Settle();
     EXPECT_TRUE(AllPainted());
     EXPECT_EQ(Shown(), list->Items());
     EXPECT_EQ(list->Count(), replaceByClear ? 1000 : 1001);

@@ -1,21 +1,47 @@
 #include "vcl/Label.h"
 
+#include <memory>
+
 #include "vcl/win32/Peer.h"
-#include "vcl/win32/Text.h"
 
 namespace vcl {
 
-// Plain text at the top left, never wrapped: a longer caption is cut off at the right edge.
+namespace {
+
+void ShowCaption(TControlPeer& Peer, bool AutoSize) {
+  SetWindowTextA(Peer.Window, Peer.Caption.c_str());
+  if (!AutoSize) return;
+  HDC dc = GetDC(Peer.Window);
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(Peer.Window, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  GetTextExtentPoint32A(dc, Peer.Caption.c_str(), static_cast<int>(Peer.Caption.size()), &extent);
+  SelectObject(dc, previous);
+  ReleaseDC(Peer.Window, dc);
+  SetWindowPos(Peer.Window, nullptr, 0, 0, extent.cx, extent.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+// Plain text at the top left, never wrapped: a longer caption is cut off at the right edge. The
+// system's label draws its new caption at once, and a label re-captioned for every directory
+// that a search enters would have it drawn for each while the search waits: the caption reads
+// back at once as set, and goes to the window at most once a frame.
 TLabel::TLabel(rtl::TComponent* AOwner)
-    : TControl(AOwner, MakePeer("STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX)) {}
+    : TControl(AOwner, MakePeer("STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX)) {
+  TControlPeer& peer = Peer();
+  peer.Pacer =
+      std::make_unique<TFramePacer>(peer.Window, [this, &peer] { ShowCaption(peer, FAutoSize); });
+}
 
 std::string TLabel::Caption() const {
-  return WindowText(WindowOf(*this));
+  return Peer().Caption;
 }
 
 void TLabel::SetCaption(const std::string& Value) {
-  SetWindowTextA(WindowOf(*this), Value.c_str());
-  AdjustSize();
+  Peer().Caption = Value;
+  Peer().Pacer->Request();
 }
 
 void TLabel::SetAutoSize(bool Value) {
@@ -23,19 +49,9 @@ void TLabel::SetAutoSize(bool Value) {
   AdjustSize();
 }
 
+// With the caption: both are the pacer's.
 void TLabel::AdjustSize() {
-  if (!FAutoSize) return;
-  HWND window = WindowOf(*this);
-  const std::string caption = Caption();
-  HDC dc = GetDC(window);
-  const HGDIOBJ previous =
-      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0)));
-  SIZE extent{};
-  GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-  SelectObject(dc, previous);
-  ReleaseDC(window, dc);
-  SetWindowPos(window, nullptr, 0, 0, extent.cx, extent.cy,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Peer().Pacer->Request();
 }
 
 }  // namespace vcl

@@ -1,22 +1,26 @@
-// The Win32 back end's peer: the window behind a control, and the lines of a list box, which the
-// control keeps as the bytes it was given, with the pacing of their painting. Each window's user
-// data points back at its control.
+// The Win32 back end's peer: the window behind a control, what the control keeps of its own (the
+// lines of a list box as the bytes it was given, a label's caption) and the pacing of what it
+// shows. Each window's user data points back at its control.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "rtl/win32/Windows.h"
 #include "vcl/Control.h"
 #include "vcl/Font.h"
-#include "vcl/win32/LinePacer.h"
+#include "vcl/win32/FramePacer.h"
 
 namespace vcl {
 
 struct TControlPeer {
   HWND Window = nullptr;
   std::vector<std::string> Lines;
-  TLinePacer LinePacer{};
+  // What the control shows, handed to its window at most once a frame.
+  std::unique_ptr<TFramePacer> Pacer{};
+  int FirstHeld = -1;      // A list box's first line not yet in its window; -1: none.
+  std::string Caption{};   // A label's, as set.
   HWND Focused = nullptr;  // A form's: where its focus was when another window took over.
 };
 
