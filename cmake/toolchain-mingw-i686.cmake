@@ -17,12 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The oldest Windows that the programs run on is 7 (SP1): the headers offer nothing newer, and the
-# header of every exe says so, where the linker would claim NT 4.
-set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601")
-set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601")
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-static -Wl,--major-os-version,6,--minor-os-version,1,--major-subsystem-version,6,--minor-subsystem-version,1")
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Without Wine the programs still build; only running them needs it.
 find_program(KVN_WINE wine)
