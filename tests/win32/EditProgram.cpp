@@ -5,7 +5,6 @@
 #include <string>
 
 #include "rtl/win32/Windows.h"
-#include "vcl/Application.h"
 #include "vcl/Edit.h"
 #include "vcl/Form.h"
 #include "vcl/win32/Peer.h"
@@ -29,10 +28,3 @@ TEST(Win32Edit, TakesTypedCharactersBeyondTheDefaultLimit) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  vcl::TApplication application(argv);
-  application.Initialize();
-  return RUN_ALL_TESTS();
-}

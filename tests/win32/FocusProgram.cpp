@@ -133,10 +133,3 @@ TEST(Win32Focus, KeysPressTheFocusedButtonAndNothingOnceItHasTurnedItselfOff) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  vcl::TApplication application(argv);
-  application.Initialize();
-  return RUN_ALL_TESTS();
-}

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "rtl/win32/Windows.h"
-#include "vcl/Application.h"
 #include "vcl/Form.h"
 #include "vcl/ListBox.h"
 #include "vcl/win32/FramePacer.h"
@@ -213,10 +212,3 @@ TEST_F(ListBox, ReplacingTheLinesWhileTheyPourInShowsTheNewOnesAndPacesWhatFollo
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  vcl::TApplication application(argv);
-  application.Initialize();
-  return RUN_ALL_TESTS();
-}
