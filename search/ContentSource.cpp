@@ -45,7 +45,7 @@ void TContentSource::Flush(const THit& Hit) {
     while (count < FReadAhead && first + count < FQueued.size() &&
            !FWalk.WasScannedAhead(FQueued[first + count]))
       ++count;
-    FBatch.Fetch(std::span(FQueued).subspan(first, count));
+    FBatch.Fetch(std::span(FQueued).subspan(first, count), FWalk.KindsHold(FQueued[first]));
     // A pause, or a handler that ran for a hit, may have changed the files read ahead: those not
     // searched yet are read again.
     const unsigned pauses = FWorker.PausesWaited();

@@ -32,8 +32,10 @@ class TFileBatch {
 
   // Reads those of the first Capacity of Entries, records that an open listing returned, that the
   // listing saw as regular files, opened as TFileReader opens them (without following a final
-  // link, without blocking). What was read before is forgotten.
-  void Fetch(std::span<const TSearchRec> Entries);
+  // link, without blocking). What was read before is forgotten. Nothing but a regular file is
+  // ever opened: where their listing may no longer tell their kinds (KindsHold false), each is
+  // looked at by its name first.
+  void Fetch(std::span<const TSearchRec> Entries, bool KindsHold);
   // The bytes of the Index-th fetched entry, read in one go, when they were the whole file; nothing
   // when it was not fetched, could not be read whole, or is longer than WholeUpTo. They stay valid
   // until the next Fetch. No file stays open meanwhile.

@@ -78,6 +78,10 @@ class TWalkContext {
   // Whether Entry was searched ahead at all; looks nothing up.
   bool WasScannedAhead(const TSearchRec& Entry) const;
 
+  // Whether the entries of Entry's open listing are still of the kinds it gave them: its
+  // directory is as it was read, which no entry's replacement leaves it. One look at the directory.
+  bool KindsHold(const TSearchRec& Entry) const;
+
   // Right after an open of the walk's failed: true when it failed for want of descriptors and the
   // context gave back some that it held, so that the open is worth trying again. Its own listings
   // ask for this themselves.

@@ -19,18 +19,15 @@ namespace {
 // read may fail or stop short, and the file is then read the usual way.
 constexpr int OpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
 
-// Each file is first looked up by name, with all the others of the lane in one hand-over: only
-// what is still a regular file is opened at all (a FIFO that took a listed file's place would
-// give its writer's data to whoever reads it, and opening it alone would release a writer waiting
-// in its open, whose pipe then breaks). Then five linked requests: open into a direct descriptor;
-// a check that it is no FIFO all the same, should one have taken the file's place since the
-// look-up (advice on how the file will be read is refused for a FIFO, and for nothing else); read
-// from the start; read on from where that stopped, which finds nothing only at the end of the
-// file (a read that stops short says no more than that the rest was not cached); close. Once
-// checked, the file is closed whatever the reads meet: a short read would otherwise cancel the
-// rest of a plain link. What the open or the check refuses cancels the rest of its chain.
-enum TStep : uint64_t { Looking, Opening, Checking, Reading, Probing, Closing };
-constexpr uint64_t Steps = 6;
+// Each file takes five linked requests: open into a direct descriptor; a check that it is no FIFO
+// (a FIFO that took a listed file's place gives its writer's data to whoever reads it, so it must
+// not be read at all: advice on how the file will be read is refused for a FIFO, and for nothing
+// else); read from the start; read on from where that stopped, which finds nothing only at the end
+// of the file (a read that stops short says no more than that the rest was not cached); close.
+// Once checked, the file is closed whatever the reads meet: a short read would otherwise cancel
+// the rest of a plain link. What the open or the check refuses cancels the rest of its chain.
+enum TStep : uint64_t { Opening, Checking, Reading, Probing, Closing };
+constexpr uint64_t Steps = 5;
 // Reads at the file's own position, which each read moves on.
 constexpr uint64_t AtPosition = ~uint64_t{0};
 // What is still under way of a batch after this is cancelled, and those files are read the usual
@@ -54,23 +51,8 @@ void TBatchLane::Fetch(std::span<const TSearchRec> Entries, std::span<const int>
   FProbed.fill(-1);
   FOpened.fill(false);
   FClosed.fill(0);
-  FRegular.fill(false);
   for (std::size_t entry = First; entry < Entries.size() && FFetched < Capacity; entry += Stride)
-    LookUp(Entries[entry], Directories[entry], static_cast<unsigned>(FFetched++));
-  if (!FRing.SubmitAndWait(
-          [this](uint64_t UserData, int32_t Result) {
-            const uint64_t slot = UserData / Steps;
-            FRegular[slot] = Result == 0 && S_ISREG(FKinds[slot].stx_mode);
-          },
-          CancelAfter)) {
-    FFetched = 0;
-    return;
-  }
-  std::size_t slot = 0;
-  for (std::size_t entry = First; entry < Entries.size() && slot < FFetched; entry += Stride) {
-    if (FRegular[slot]) Queue(Entries[entry], Directories[entry], static_cast<unsigned>(slot));
-    ++slot;
-  }
+    Queue(Entries[entry], Directories[entry], static_cast<unsigned>(FFetched++));
   const bool submitted = FRing.SubmitAndWait(
       [this](uint64_t UserData, int32_t Result) {
         const uint64_t slot = UserData / Steps;
@@ -88,21 +70,10 @@ void TBatchLane::Fetch(std::span<const TSearchRec> Entries, std::span<const int>
   CloseRefused();
 }
 
-void TBatchLane::LookUp(const TSearchRec& Entry, int Directory, unsigned Slot) {
-  // Only what the listing saw as a regular file: a FIFO that a writer holds open would keep the
-  // read waiting, and would lose to it what it reads. TFileReader refuses the rest.
-  if ((Entry.Attr & faArchive) == 0 || Directory < 0) return;
-  io_uring_sqe* look = FRing.Queue();
-  look->opcode = IORING_OP_STATX;
-  look->fd = Directory;
-  look->addr = reinterpret_cast<uint64_t>(Entry.Name.c_str());
-  look->len = STATX_TYPE;
-  look->statx_flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
-  look->off = reinterpret_cast<uint64_t>(&FKinds[Slot]);
-  look->user_data = Tag(Slot, Looking);
-}
-
 void TBatchLane::Queue(const TSearchRec& Entry, int Directory, unsigned Slot) {
+  // Only what the listing saw as a regular file, and still is (see TFileBatch::Fetch): a FIFO
+  // that a writer holds open would keep the read waiting, and would lose to it what it reads.
+  if ((Entry.Attr & faArchive) == 0 || Directory < 0) return;
   // The ring has room for every step of Capacity files, so none of these is refused.
   io_uring_sqe* open = FRing.Queue();
   io_uring_sqe* check = FRing.Queue();

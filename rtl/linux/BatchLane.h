@@ -3,8 +3,6 @@
 // lane, and only that thread fetches through it.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,17 +33,12 @@ class TBatchLane {
   std::optional<std::string_view> Whole(std::size_t Slot) const;
 
  private:
-  // Looks the entry up by name, of its kind only, so that what is not a regular file is never
-  // opened; then queues the requests that read it.
-  void LookUp(const TSearchRec& Entry, int Directory, unsigned Slot);
   void Queue(const TSearchRec& Entry, int Directory, unsigned Slot);
   void CloseRefused();
 
   TIoRing FRing;
   // Left uncleared: a page costs memory only once a file has been read into it.
   std::unique_ptr<char[]> FBuffers{new char[Capacity * WholeUpTo]};
-  std::array<struct statx, Capacity> FKinds{};
-  std::array<bool, Capacity> FRegular{};
   std::array<char, Capacity> FBeyond{};
   std::array<int32_t, Capacity> FRead{};
   std::array<int32_t, Capacity> FProbed{};

@@ -69,14 +69,21 @@ TFileBatch::TFileBatch(std::size_t Rings) {
 
 TFileBatch::~TFileBatch() = default;
 
-void TFileBatch::Fetch(std::span<const TSearchRec> Entries) {
+void TFileBatch::Fetch(std::span<const TSearchRec> Entries, bool KindsHold) {
   if (!FState) return;
   TState& state = *FState;
   state.Fetched = std::min(Entries.size(), Capacity);
   const std::span<const TSearchRec> batch = Entries.first(state.Fetched);
   // Asked here, not by the lanes: a listing may open its directory again when asked for it.
-  for (std::size_t entry = 0; entry < batch.size(); ++entry)
+  for (std::size_t entry = 0; entry < batch.size(); ++entry) {
     state.Directories[entry] = posix::ListingDirectory(batch[entry]);
+    // What is no longer a regular file is left to the reader, which refuses it unopened.
+    struct stat status {};
+    if (!KindsHold && state.Directories[entry] >= 0 &&
+        (!posix::LookUpInDirectory(state.Directories[entry], batch[entry].Name.c_str(), status) ||
+         !S_ISREG(status.st_mode)))
+      state.Directories[entry] = -1;
+  }
   const std::span<const int> directories(state.Directories.data(), batch.size());
   // The lanes whose threads are awake share the batch. One that has fallen asleep takes longer to
   // wake than a file or two take to read, so it is woken only for a batch of WakeFor files.

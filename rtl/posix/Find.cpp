@@ -69,6 +69,7 @@ class TFindListing {
   }
 
   int DirectoryDescriptor() { return FSnapshot ? FSnapshot->Descriptor() : -1; }
+  bool Unchanged() const { return FSnapshot && FSnapshot->Unchanged(); }
   const posix::TScannedFiles* ScannedFiles() const {
     return FSnapshot ? FSnapshot->ScannedFiles() : nullptr;
   }
@@ -195,6 +196,10 @@ namespace posix {
 
 int ListingDirectory(const TSearchRec& Entry) {
   return Entry.FindHandle ? Entry.FindHandle->DirectoryDescriptor() : -1;
+}
+
+bool ListingUnchanged(const TSearchRec& Entry) {
+  return Entry.FindHandle && Entry.FindHandle->Unchanged();
 }
 
 const TScannedFiles* ScannedFilesOf(const TSearchRec& Entry) {

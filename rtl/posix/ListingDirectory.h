@@ -9,6 +9,10 @@ namespace rtl::posix {
 // record belongs to no open listing or the directory can no longer be reached as it was listed.
 int ListingDirectory(const TSearchRec& Entry);
 
+// Whether the directory that Entry's listing read is as it was read, its times settled before
+// then: its entries are then still of the kinds the listing gave them. False otherwise.
+bool ListingUnchanged(const TSearchRec& Entry);
+
 class TScannedFiles;
 
 // What a content search's read-ahead found in the files of the directory that Entry's listing

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rtl/internal/Tuning.h"
-#include "rtl/linux/RegularFile.h"
+#include "rtl/linux/OpenInDrive.h"
 #include "rtl/posix/EntryDetails.h"
 
 namespace rtl::posix {
@@ -37,11 +37,12 @@ bool ReadWhole(int File, off_t Size, std::vector<char>& Buffer) {
 off_t ScanFile(int Directory, const char* Name, const TCompiledScan& Scan, const timespec& Now,
                std::chrono::nanoseconds SettledAfter, TScannedFiles& Scanned) {
   thread_local std::vector<char> buffer;
-  struct stat status {};
-  const int file = OpenRegularFileAt(Directory, Name, status);
+  const int file = openat(Directory, Name, ReadFileFlags);
   if (file < 0) return -1;
+  struct stat status {};
   off_t read = -1;
-  if (status.st_size <= MostBytesOfAFile && TEntryTimes::Of(status).SettledBy(Now, SettledAfter)) {
+  if (fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MostBytesOfAFile &&
+      TEntryTimes::Of(status).SettledBy(Now, SettledAfter)) {
     if (status.st_size < Scan.ShortestFile) {
       Scanned.Add(Name, status, false);
       read = 0;
@@ -88,6 +89,10 @@ std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCo
        ++index) {
     if (!Scan.Mask.Matches(Snapshot.Name(index)) || Snapshot.Kind(index) != DT_REG) continue;
     if (Halt()) break;
+    // Listed as a regular file, and it still is while the directory is as it was read: a FIFO
+    // that took its place would have changed the directory, and must not even be opened (see
+    // RegularFile.h). Otherwise the rest is left to the walk.
+    if (!Snapshot.Unchanged()) break;
     const off_t read =
         ScanFile(directory, Snapshot.CName(index), Scan, now, Snapshot.SettleAfter(), *scanned);
     if (read < 0) continue;

@@ -219,6 +219,10 @@ bool TWalkContext::GiveBackDescriptors() {
   return (errno == EMFILE || errno == ENFILE) && FState->GiveBack();
 }
 
+bool TWalkContext::KindsHold(const TSearchRec& Entry) const {
+  return posix::ListingUnchanged(Entry);
+}
+
 bool TWalkContext::WasScannedAhead(const TSearchRec& Entry) const {
   const posix::TScannedFiles* scanned = posix::ScannedFilesOf(Entry);
   return scanned != nullptr && scanned->Find(Entry.Name) != nullptr;

@@ -9,7 +9,7 @@ TFileBatch::TFileBatch(std::size_t) {}
 
 TFileBatch::~TFileBatch() = default;
 
-void TFileBatch::Fetch(std::span<const TSearchRec>) {}
+void TFileBatch::Fetch(std::span<const TSearchRec>, bool) {}
 
 std::optional<std::string_view> TFileBatch::Whole(std::size_t) const {
   return std::nullopt;

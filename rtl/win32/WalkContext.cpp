@@ -36,6 +36,10 @@ bool TWalkContext::WasScannedAhead(const TSearchRec&) const {
   return false;
 }
 
+bool TWalkContext::KindsHold(const TSearchRec&) const {
+  return false;
+}
+
 bool TWalkContext::GiveBackDescriptors() {
   return false;
 }

@@ -93,7 +93,8 @@ class FileBatch : public ::testing::Test {
 
   // What the batch holds, by name: the bytes, or "-" when it holds nothing for the file.
   std::map<std::string, std::string> Fetched(std::size_t From = 0) {
-    batch.Fetch(std::span(entries).subspan(From));
+    // Entries replaced after the listing leave the directory changed: each is looked at.
+    batch.Fetch(std::span(entries).subspan(From), false);
     std::map<std::string, std::string> fetched;
     for (std::size_t i = From; i < entries.size(); ++i) {
       const std::optional<std::string_view> whole = batch.Whole(i - From);
@@ -196,7 +197,7 @@ TEST_F(FileBatch, ReadsOnThreadsOfTheMakersPriorityAsManyAsItMayRunOn) {
       const std::map<int, int> before = testing_support::NiceLevelsOfThreads(Reader);
       {
         Batch own{rtl::TWalkOptions().Rings};
-        own.Fetch(entries);
+        own.Fetch(entries, false);
         for (std::size_t i = 0; i < entries.size(); ++i) {
           const std::optional<std::string_view> whole = own.Whole(i);
           fetched[entries[i].Name] = whole ? std::string(*whole) : "-";
