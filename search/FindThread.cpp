@@ -6,6 +6,7 @@
 #include <string>
 
 #include "rtl/internal/TextCompare.h"
+#include "rtl/internal/ThreadHost.h"
 #include "rtl/internal/Tuning.h"
 #include "search/ContentScan.h"
 #include "search/ContentSource.h"
@@ -26,6 +27,7 @@ TFindThread::~TFindThread() {
 }
 
 void TFindThread::Execute() {
+  rtl::NameCurrentThread(WorkerThreadName);
   if (!FMatchCase) FText = rtl::LowerCaseAscii(FText);
   bool searched = false;
   {

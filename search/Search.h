@@ -15,6 +15,9 @@
 
 namespace search {
 
+// What the host's tools (top, ps, a debugger) show for a search's worker.
+constexpr const char* WorkerThreadName = "kvn-worker";
+
 class TContentSource;
 class TTextScanner;
 

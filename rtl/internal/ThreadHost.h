@@ -14,6 +14,10 @@ int CurrentNativeThreadId();
 // the host offers. A refusal (an ordinary user may not raise a priority) leaves it as it was.
 void ApplyThreadPriority(int NativeId, TThreadPriority Priority);
 
+// Gives the calling thread the name that the host's tools (top, ps, a debugger) show for it, where
+// the host keeps such names.
+void NameCurrentThread(const char* Name);
+
 // Tells the processor that the caller is spinning on a value that another thread will change.
 void SpinPause();
 

@@ -1,6 +1,5 @@
 #include "rtl/internal/HelperThreads.h"
 
-#include <pthread.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -57,7 +56,7 @@ bool THelperThreads::Start(std::function<void()> Body) {
     std::thread thread(
         [shared = FShared, started, returned, name = FName, body = std::move(Body)]() mutable {
           // So that a look at the process's threads tells what this one does.
-          pthread_setname_np(pthread_self(), name);
+          NameCurrentThread(name);
           {
             std::lock_guard lock(started->Lock);
             started->NativeId = CurrentNativeThreadId();

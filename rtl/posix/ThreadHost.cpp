@@ -1,5 +1,6 @@
 #include "rtl/internal/ThreadHost.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -20,6 +21,10 @@ static int NiceLevel(TThreadPriority Priority) {
 void ApplyThreadPriority(int NativeId, TThreadPriority Priority) {
   // A failure (EACCES when raising without the right to) keeps the current level, by design.
   posix::SetNiceLevel(NativeId, NiceLevel(Priority));
+}
+
+void NameCurrentThread(const char* Name) {
+  pthread_setname_np(pthread_self(), Name);
 }
 
 void SpinPause() {

@@ -25,6 +25,9 @@ void ApplyThreadPriority(int NativeId, TThreadPriority Priority) {
   CloseHandle(thread);
 }
 
+// Windows 7 keeps no thread names.
+void NameCurrentThread(const char*) {}
+
 void SpinPause() {
   YieldProcessor();
 }
