@@ -18,8 +18,8 @@ namespace {
 constexpr int MaxAttempts = tuning::OpenAttemptsWhileRenamed;
 
 // Whether this process may use openat2 at all: a kernel before 5.6 lacks it, and a container's
-// profile may refuse it with any error it likes. Found out once, when a call fails before any
-// has succeeded, by asking for what must open.
+// profile may refuse it with any error it likes, also one that the process takes on later. Found
+// out when a call fails, by asking for what must open; once refused, it is not asked again.
 enum class TContained { Unknown, Works, Refused };
 std::atomic<TContained> Contained{TContained::Unknown};
 
@@ -39,7 +39,7 @@ int OpenContained(int Root, const char* Relative, int Flags) {
 
 bool ContainedOpenRefused(int Root) {
   TContained known = Contained.load(std::memory_order_relaxed);
-  if (known == TContained::Unknown) {
+  if (known != TContained::Refused) {
     const int error = errno;
     const int probe = OpenContained(Root, ".", O_PATH | O_DIRECTORY);
     // Short of descriptors or memory, the probe tells nothing yet.

@@ -385,29 +385,32 @@ TEST(UnderPressureSignals, AFileShortenedWhileReadUnderBlockedSignalsEndsNoProce
   if (::truncate(tree.HostPath("big.log").c_str(), size) != 0) GTEST_SKIP() << "no large file";
   const pid_t child = fork();
   if (child == 0) {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
-    tree.MapDrive('T');
-    search::TKvnFind find(nullptr);
-    find.SetDrives("T");
-    find.SetFileMask("*.log");
-    find.SetContainingText("needle");
-    std::atomic<bool> done{false};
-    std::thread rotate([&] {
-      const int file = ::open(tree.HostPath("big.log").c_str(), O_WRONLY | O_CLOEXEC);
-      while (!done) {
-        if (::ftruncate(file, 0) != 0 || ::ftruncate(file, size) != 0) _exit(3);
+    // Returns its exit code once everything it made, its worker included, has gone.
+    _exit([&] {
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, nullptr);
+      tree.MapDrive('T');
+      search::TKvnFind find(nullptr);
+      find.SetDrives("T");
+      find.SetFileMask("*.log");
+      find.SetContainingText("needle");
+      std::atomic<bool> done{false};
+      std::thread rotate([&] {
+        const int file = ::open(tree.HostPath("big.log").c_str(), O_WRONLY | O_CLOEXEC);
+        while (!done) {
+          if (::ftruncate(file, 0) != 0 || ::ftruncate(file, size) != 0) _exit(3);
+        }
+        ::close(file);
+      });
+      for (int search = 0; search < 20; ++search) {
+        find.Start();
+        while (!find.Thread()->Finished()) rtl::ServeSynchronized(10ms);
       }
-      ::close(file);
-    });
-    for (int search = 0; search < 20; ++search) {
-      find.Start();
-      while (!find.Thread()->Finished()) rtl::ServeSynchronized(10ms);
-    }
-    done = true;
-    rotate.join();
-    _exit(0);
+      done = true;
+      rotate.join();
+      return 0;
+    }());
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -440,20 +443,23 @@ TEST(UnderPressureStack, TheDeepestWalkThePathLimitAllowsNeedsNoLargerDefaultSta
     SCOPED_TRACE(*text ? "by content" : "by name");
     const pid_t child = fork();
     if (child == 0) {
-      pthread_attr_t small;
-      pthread_attr_init(&small);
-      pthread_attr_setstacksize(&small, 512 << 10);
-      pthread_setattr_default_np(&small);
-      tree.MapDrive('T');
-      search::TKvnFind find(nullptr);
-      find.SetDrives("T");
-      find.SetFileMask("*");
-      find.SetContainingText(text);
-      std::size_t entered = 0;
-      find.SetOnChangeDirectory([&](rtl::TObject*, std::string) { ++entered; });
-      find.Start();
-      while (!find.Thread()->Finished()) rtl::ServeSynchronized(10ms);
-      _exit(entered == levels + 1 ? 0 : 3);
+      // Returns its exit code once everything it made, its worker included, has gone.
+      _exit([&] {
+        pthread_attr_t small;
+        pthread_attr_init(&small);
+        pthread_attr_setstacksize(&small, 512 << 10);
+        pthread_setattr_default_np(&small);
+        tree.MapDrive('T');
+        search::TKvnFind find(nullptr);
+        find.SetDrives("T");
+        find.SetFileMask("*");
+        find.SetContainingText(text);
+        std::size_t entered = 0;
+        find.SetOnChangeDirectory([&](rtl::TObject*, std::string) { ++entered; });
+        find.Start();
+        while (!find.Thread()->Finished()) rtl::ServeSynchronized(10ms);
+        return entered == levels + 1 ? 0 : 3;
+      }());
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -476,27 +482,30 @@ TEST(UnderPressureThreads, AWorkerThatCannotBeMadeRaisesEThreadFromStart) {
   ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);
   const pid_t child = fork();
   if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(10);
-    rlimit threads{};
-    getrlimit(RLIMIT_NPROC, &threads);
-    const rlimit none{0, threads.rlim_max};
-    if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(11);
-    tree.MapDrive('T');
-    search::TKvnFind find(nullptr);
-    find.SetDrives("T");
-    find.SetFileMask("*.txt");
-    int completed = 0;
-    find.SetOnCompleted([&](rtl::TObject*) { ++completed; });
-    try {
+    // Returns its exit code once everything it made, its worker included, has gone.
+    _exit([&] {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+      rlimit threads{};
+      getrlimit(RLIMIT_NPROC, &threads);
+      const rlimit none{0, threads.rlim_max};
+      if (setrlimit(RLIMIT_NPROC, &none) != 0) return 11;
+      tree.MapDrive('T');
+      search::TKvnFind find(nullptr);
+      find.SetDrives("T");
+      find.SetFileMask("*.txt");
+      int completed = 0;
+      find.SetOnCompleted([&](rtl::TObject*) { ++completed; });
+      try {
+        find.Start();
+        return 1;
+      } catch (const rtl::EThread& refused) {
+        if (std::string(refused.what()).rfind("Thread creation error: ", 0) != 0) return 2;
+      }
+      if (setrlimit(RLIMIT_NPROC, &threads) != 0) return 12;
       find.Start();
-      _exit(1);
-    } catch (const rtl::EThread& refused) {
-      if (std::string(refused.what()).rfind("Thread creation error: ", 0) != 0) _exit(2);
-    }
-    if (setrlimit(RLIMIT_NPROC, &threads) != 0) _exit(12);
-    find.Start();
-    for (int round = 0; round < 3000 && completed == 0; ++round) rtl::ServeSynchronized(10ms);
-    _exit(completed == 1 ? 0 : 3);
+      for (int round = 0; round < 3000 && completed == 0; ++round) rtl::ServeSynchronized(10ms);
+      return completed == 1 ? 0 : 3;
+    }());
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -551,22 +560,25 @@ TEST(UnderPressureRefusals, ASearchFindsTheSameAndEndsWhereTheHostRefusesCallsAn
     SCOPED_TRACE(c.what);
     const pid_t child = fork();
     if (child == 0) {
-      if (!Refuse(c.call, c.error)) _exit(77);
-      tree.MapDrive('T');
-      testing_support::AwaitSettled();
-      search::TKvnFind find(nullptr);
-      find.SetWalkOptions(testing_support::AllMechanisms());
-      find.SetDrives("T");
-      find.SetFileMask("*.txt");
-      find.SetContainingText("needle");
-      Lines found;
-      find.SetOnFileFound([&](rtl::TObject*, std::string Directory, rtl::TSearchRec File) {
-        found.push_back(Directory + "\\" + File.Name);
-      });
-      find.Start();
-      while (!find.Thread()->Finished()) rtl::ServeSynchronized(10ms);
-      std::sort(found.begin(), found.end());
-      _exit(found == hits ? 0 : 3);
+      // Returns its exit code once everything it made, its worker included, has gone.
+      _exit([&] {
+        if (!Refuse(c.call, c.error)) return 77;
+        tree.MapDrive('T');
+        testing_support::AwaitSettled();
+        search::TKvnFind find(nullptr);
+        find.SetWalkOptions(testing_support::AllMechanisms());
+        find.SetDrives("T");
+        find.SetFileMask("*.txt");
+        find.SetContainingText("needle");
+        Lines found;
+        find.SetOnFileFound([&](rtl::TObject*, std::string Directory, rtl::TSearchRec File) {
+          found.push_back(Directory + "\\" + File.Name);
+        });
+        find.Start();
+        while (!find.Thread()->Finished()) rtl::ServeSynchronized(10ms);
+        std::sort(found.begin(), found.end());
+        return found == hits ? 0 : 3;
+      }());
     }
     int status = 0;
     for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
