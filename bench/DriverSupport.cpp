@@ -29,8 +29,12 @@ long PeakResidentKiB() {
   return -1;
 }
 
+// In one write: under Wine a windowed program's standard output takes each small write apart,
+// which made writing a large search's hits take a minute.
 void WriteHits(const std::vector<std::string>& Hits) {
-  for (const std::string& hit : Hits) std::fwrite(hit.c_str(), 1, hit.size() + 1, stdout);
+  std::string all;
+  for (const std::string& hit : Hits) all.append(hit).push_back('\0');
+  std::fwrite(all.data(), 1, all.size(), stdout);
   std::fflush(stdout);
 }
 
