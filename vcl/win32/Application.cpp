@@ -17,8 +17,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long one wake-up serves calls that follow back to back before the loop gets its turn again.
+// How long one wake-up serves calls, waiting for each next one, before the loop gets its turn
+// again. A worker that lists a directory between two calls comes back after the serve would have
+// given up on it, and waking the loop again through a posted message costs more than waiting;
+// input waits no longer than this.
 constexpr std::chrono::microseconds kServeBudget = 5ms;
+
+void ServeForABudget() {
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point end = TClock::now() + kServeBudget;
+  for (TClock::time_point now = TClock::now(); now < end; now = TClock::now()) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - now);
+    if (rtl::ServeSynchronized(left) == 0) return;
+  }
+}
 
 constexpr UINT WM_SERVE = WM_APP + 1;
 constexpr UINT WM_UNHANDLED = WM_APP + 2;
@@ -60,7 +72,7 @@ struct TApplication::TSystem {
 // The message-only window that serves synchronised calls and shows the last-resort error box.
 static LRESULT CALLBACK ServerProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
   if (Message == WM_SERVE) {
-    rtl::ServeSynchronized(kServeBudget);
+    ServeForABudget();
     return 0;
   }
   if (Message == WM_UNHANDLED) {
