@@ -99,6 +99,17 @@ void RemoveBelow(int Directory) {
   }
 }
 
+// Empties a directory by descriptor when it goes, for trees deeper than the host lets a path name.
+struct TRemovedBelow {
+  std::string Top;
+  ~TRemovedBelow() {
+    const int top = ::open(Top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) return;
+    RemoveBelow(top);
+    ::close(top);
+  }
+};
+
 // Waits until no thread but this one is left, so that a forked child inherits none (the ended
 // workers of an earlier search are reclaimed while serving).
 void SettleThreads() {
@@ -363,15 +374,7 @@ TEST_P(FaultTree, APathBeyondTheHostsLimitEndsTheDescentThereAndTheWalkGoesOn) {
   constexpr int Levels = 18;
   tree.WriteFile("after/z.txt", "needle");
   tree.MkDirs("deep");
-  struct TRemoveDeep {
-    std::string Top;
-    ~TRemoveDeep() {
-      const int top = ::open(Top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (top < 0) return;
-      RemoveBelow(top);
-      ::close(top);
-    }
-  } removeDeep{tree.HostPath("deep")};
+  const TRemovedBelow removeDeep{tree.HostPath("deep")};
   std::string windows = "T:\\deep", host = tree.HostPath("deep");
   Lines fitting;
   int directory = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -424,15 +427,7 @@ TEST_P(FaultTree, TheLimitIsOnEachEntrysOwnPathWhateverTheMask) {
     windows += "\\" + Name;
     host += "/" + Name;
   };
-  struct TRemoveDeep {
-    std::string Top;
-    ~TRemoveDeep() {
-      const int top = ::open(Top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (top < 0) return;
-      RemoveBelow(top);
-      ::close(top);
-    }
-  } removeDeep{tree.Root()};
+  const TRemovedBelow removeDeep{tree.Root()};
   while (host.size() + 1 + 255 + 1 + 16 < last) descend(std::string(255, 'n'));
   descend(std::string(last - host.size() - 1, 'l'));
   ASSERT_EQ(host.size(), last);

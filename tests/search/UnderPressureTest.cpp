@@ -43,6 +43,12 @@
 
 namespace {
 
+// How a test's child process ended, for the failure's message.
+std::string HowItEnded(int Status) {
+  return WIFSIGNALED(Status) ? "ended by signal " + std::to_string(WTERMSIG(Status))
+                             : "exit code " + std::to_string(WEXITSTATUS(Status));
+}
+
 bool OnALister() {
   char name[16] = {};
   pthread_getname_np(pthread_self(), name, sizeof name);
@@ -414,9 +420,7 @@ TEST(UnderPressureSignals, AFileShortenedWhileReadUnderBlockedSignalsEndsNoProce
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                              : "exit code " + std::to_string(WEXITSTATUS(status)));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << HowItEnded(status);
 }
 
 }  // namespace
@@ -463,9 +467,7 @@ TEST(UnderPressureStack, TheDeepestWalkThePathLimitAllowsNeedsNoLargerDefaultSta
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                                : "exit code " + std::to_string(WEXITSTATUS(status)));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << HowItEnded(status);
   }
 }
 
@@ -509,9 +511,7 @@ TEST(UnderPressureThreads, AWorkerThatCannotBeMadeRaisesEThreadFromStart) {
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                              : "exit code " + std::to_string(WEXITSTATUS(status)));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << HowItEnded(status);
 }
 
 }  // namespace
@@ -590,9 +590,7 @@ TEST(UnderPressureRefusals, ASearchFindsTheSameAndEndsWhereTheHostRefusesCallsAn
       std::this_thread::sleep_for(10ms);
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no call filters here";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
-                                : "exit code " + std::to_string(WEXITSTATUS(status)));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << HowItEnded(status);
   }
 }
 

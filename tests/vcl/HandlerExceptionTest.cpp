@@ -7,14 +7,9 @@
 
 #include <memory>
 #include <stdexcept>
-#include <string>
-
-#include <QApplication>
-#include <QEventLoop>
-#include <QMessageBox>
-#include <QTimer>
 
 #include "Drive.h"
+#include "EventLoop.h"
 #include "vcl/Button.h"
 #include "vcl/Form.h"
 
@@ -29,20 +24,10 @@ TEST(HandlerException, FromAClickShowsItsMessageAndEndsTheLoopWithExitCodeOne) {
   button->SetOnClick(
       [](rtl::TObject*) { throw std::runtime_error("Thread creation error: no more threads"); });
   form->Show();
-  std::string shown;
-  QEventLoop loop;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      shown = box->text().toStdString();
-      box->accept();
-    }
-  });
-  watch.start(5);
-  QTimer::singleShot(std::chrono::seconds(10), &loop, [&] { loop.exit(-1); });
-  QTimer::singleShot(0, &loop, [&] { window_testing::Click(*button); });
-  EXPECT_EQ(loop.exec(), 1);
-  EXPECT_EQ(shown, "Thread creation error: no more threads");
+  const window_testing::TLastResort last =
+      window_testing::RunUntilLastResort([&] { window_testing::Click(*button); });
+  EXPECT_EQ(last.ExitCode, 1);
+  EXPECT_EQ(last.Shown, "Thread creation error: no more threads");
 }
 
 }  // namespace

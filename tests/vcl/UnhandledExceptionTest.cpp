@@ -4,13 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <string>
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QMessageBox>
-#include <QTimer>
-
+#include "EventLoop.h"
 #include "WorkerThread.h"
 
 namespace {
@@ -19,20 +14,10 @@ using window_testing::TWorkerThread;
 
 TEST(UnhandledException, ShowsItsMessageAndEndsTheLoopWithExitCodeOne) {
   TWorkerThread worker([](TWorkerThread&) { throw std::runtime_error("The disk is on fire."); });
-  std::string shown;
-  QEventLoop loop;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      shown = box->text().toStdString();
-      box->accept();
-    }
-  });
-  watch.start(5);
-  QTimer::singleShot(std::chrono::seconds(10), &loop, [&] { loop.exit(-1); });
-  worker.Resume();
-  EXPECT_EQ(loop.exec(), 1);
-  EXPECT_EQ(shown, "The disk is on fire.");
+  const window_testing::TLastResort last =
+      window_testing::RunUntilLastResort([&] { worker.Resume(); });
+  EXPECT_EQ(last.ExitCode, 1);
+  EXPECT_EQ(last.Shown, "The disk is on fire.");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "EventLoop.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace window_testing {
@@ -23,6 +25,24 @@ void RunFor(std::chrono::milliseconds Duration) {
   QEventLoop loop;
   QTimer::singleShot(Duration, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+TLastResort RunUntilLastResort(const std::function<void()>& Cause,
+                               std::chrono::milliseconds Timeout) {
+  TLastResort result;
+  QEventLoop loop;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      result.Shown = box->text().toStdString();
+      box->accept();
+    }
+  });
+  watch.start(5);
+  QTimer::singleShot(Timeout, &loop, [&] { loop.exit(-1); });
+  QTimer::singleShot(0, &loop, Cause);
+  result.ExitCode = loop.exec();
+  return result;
 }
 
 }  // namespace window_testing
