@@ -676,11 +676,23 @@ TEST_F(SharedLargeFile, HelpersTakeWindowsUntilTheSearchIsPausedOrStopped) {
   checks = 0;
   EXPECT_FALSE(Holds(-1, {slowly, [] { return true; }}));
   EXPECT_EQ(checks, Windows + 1);
-  // Stopped before its first window, the worker ends the helpers' scans too.
+  // Stopped before its first window, the worker ends the helpers' scans too. Their first checks
+  // wait until the worker has been asked, and a while longer, so that however the threads are
+  // scheduled the helpers have not been through the file before the worker looks.
+  std::atomic<bool> stopAsked{false};
   std::atomic<int> helperChecks{0};
-  EXPECT_FALSE(Holds(Size - 9, {[] { return true; },
+  EXPECT_FALSE(Holds(Size - 9, {[&] {
+                                  stopAsked = true;
+                                  return true;
+                                },
                                 [&] {
-                                  ++helperChecks;
+                                  if (++helperChecks <= 3) {
+                                    const auto until =
+                                        std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                                    while (!stopAsked && std::chrono::steady_clock::now() < until)
+                                      std::this_thread::yield();
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                  }
                                   return false;
                                 }}));
   EXPECT_LT(helperChecks.load(), Windows) << "the helpers went on through the file";
