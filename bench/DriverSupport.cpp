@@ -6,14 +6,19 @@
 
 namespace bench {
 
-bool ParseDriverArguments(int argc, char** argv, TDriverSettings& Settings) {
+bool ParseDriverArguments(int argc, char** argv, TDriverSettings& Settings, bool TakesSimple) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (TakesSimple && !args.empty() && args.back() == "--simple") {
+    Settings.Simple = true;
+    args.pop_back();
+  }
   if (!args.empty() && args.back() == "--case") {
     Settings.CaseSensitive = true;
     args.pop_back();
   }
   if (args.size() < 2 || args.size() > 3) {
-    std::fprintf(stderr, "usage: %s ROOT MASK [TEXT [--case]]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ROOT MASK [TEXT [--case]]%s\n", argv[0],
+                 TakesSimple ? " [--simple]" : "");
     return false;
   }
   Settings.Root = args[0];

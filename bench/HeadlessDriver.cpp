@@ -3,9 +3,10 @@
 // the worker's synchronised calls as the window's loop would. The tree's root is mapped as drive
 // K. It writes the hits to standard output, each ended by a NUL byte (like find -print0), and one
 // line of JSON to standard error: the time from Start to OnCompleted, the peak resident memory and
-// the counts.
+// the counts. With --simple the search runs with every mechanism of the walk switched off, so
+// that the defaults can be timed against the plain walk in the same run.
 //
-//   HeadlessDriver ROOT MASK [TEXT [--case]]
+//   HeadlessDriver ROOT MASK [TEXT [--case]] [--simple]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,11 +16,12 @@
 #include "DriverSupport.h"
 #include "rtl/Drives.h"
 #include "rtl/MainThread.h"
+#include "rtl/WalkOptions.h"
 #include "search/KvnFind.h"
 
 int main(int argc, char** argv) {
   bench::TDriverSettings settings;
-  if (!bench::ParseDriverArguments(argc, argv, settings)) return 2;
+  if (!bench::ParseDriverArguments(argc, argv, settings, /*TakesSimple=*/true)) return 2;
   rtl::SetMainThread();
   rtl::MapDrive(bench::Drive, settings.Root);
 
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   find.SetFileMask(settings.Mask);
   find.SetContainingText(settings.Text);
   find.SetCaseSensitive(settings.CaseSensitive);
+  if (settings.Simple) find.SetWalkOptions(rtl::TWalkOptions::Simple());
 
   const auto started = std::chrono::steady_clock::now();
   find.Start();
