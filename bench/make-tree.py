@@ -4,10 +4,12 @@
 The tree looks like a developer's disk: source, build and documentation directories of mixed
 depth, hidden directories (.git, .cache, ...) with whole subtrees below them, a few hidden files,
 symbolic links, names with blanks and non-ASCII letters, text and binary files of mixed sizes.
-A needle is planted in a known set of files: exactly, in another letter case only, and as a near
-miss that no search may report; some plantings straddle the 32767-byte chunk boundary of the
-content search. A manifest beside the tree (never inside it) lists what every search of the
-benchmark must find.
+Two more shapes hold as many entries otherwise: SIZE-many-dirs puts two fifths of them into
+directories, each holding one to three other entries, and SIZE-huge-dirs puts them into twenty
+directories of thousands each. A needle is planted in a known set of files: exactly, in another
+letter case only, and as a near miss that no search may report; some plantings straddle the
+32767-byte chunk boundary of the content search. A manifest beside the tree (never inside it)
+lists what every search of the benchmark must find.
 
 Trees go to $KVN_BENCH_DIR or /work/bench-trees, never into the repository. A tree that exists
 with its manifest is reused; the 1 GB file is made once.
@@ -26,6 +28,14 @@ SIZES = {  # entries, directories
     "medium": (100_000, 10_000),
     "large": (300_000, 30_000),
 }
+# A shape is named as a suffix of the size: the size's entries, in this many directories (a share
+# of the entries, or a number), with this many other entries in each (or spread at random).
+SHAPES = {  # suffix: (directories, share or count; entries other than subdirectories per directory)
+    "": (None, None),
+    "-many-dirs": (0.4, (1, 3)),
+    "-huge-dirs": (20, None),
+}
+TREES = [size + suffix for suffix in SHAPES for size in SIZES]
 
 NEEDLE = "Ferrowind_Quaylt"  # No 'k' or 's': their Unicode case folds would differ between tools.
 NEAR_MISS = NEEDLE[:-1] + "_"
@@ -94,11 +104,27 @@ def make_corpus(rng, size):
     return "".join(pieces).encode()[:size]
 
 
+def tree_shape(tree_name):
+    """Entries, directories and the bounds of each directory's other entries (None: at random) of
+    a tree named SIZE or SIZE-SHAPE."""
+    for suffix, (directories, per_directory) in SHAPES.items():
+        size = tree_name[:len(tree_name) - len(suffix)] if suffix else tree_name
+        if tree_name.endswith(suffix) and size in SIZES:
+            entries, dirs = SIZES[size]
+            if isinstance(directories, float):
+                dirs = int(entries * directories)
+            elif directories is not None:
+                dirs = directories
+            return entries, dirs, per_directory
+    raise ValueError(f"no such tree: {tree_name} (one of {', '.join(TREES)})")
+
+
 class TreeBuilder:
-    def __init__(self, root, entries, dirs, seed):
+    def __init__(self, root, entries, dirs, seed, per_directory=None):
         self.root = root
         self.entries = entries
         self.ndirs = dirs
+        self.per_directory = per_directory
         self.rng = random.Random(f"kvn-tree-{seed}")
         self.corpus = make_corpus(self.rng, 8 << 20)
         self.binary = self.rng.getrandbits(8 * (2 << 20)).to_bytes(2 << 20, "little")
@@ -199,14 +225,36 @@ class TreeBuilder:
         if not hidden:
             bucket.add(rel)
 
+    def placement(self, count):
+        """The directory of each of count entries: at random, or within the shape's bounds, each
+        directory getting its least first and the rest going where there is room."""
+        rng = self.rng
+        if self.per_directory is None:
+            for _ in range(count):
+                yield self.dirs[rng.randrange(len(self.dirs))]
+            return
+        least, most = self.per_directory
+        if not least * len(self.dirs) <= count <= most * len(self.dirs):
+            raise ValueError(f"{count} entries do not fit {len(self.dirs)} directories "
+                             f"of {least} to {most}")
+        held = [least] * len(self.dirs)
+        order = [i for i in range(len(self.dirs)) for _ in range(least)]
+        for _ in range(count - len(order)):
+            while held[i := rng.randrange(len(self.dirs))] >= most:
+                pass
+            held[i] += 1
+            order.append(i)
+        rng.shuffle(order)
+        for i in order:
+            yield self.dirs[i]
+
     def make_files(self):
         rng = self.rng
         exts = [e for e, _, _ in EXTENSIONS]
         weights = [w for _, w, _ in EXTENSIONS]
         kinds = {e: k for e, _, k in EXTENSIONS}
         nfiles = self.entries - self.ndirs
-        for _ in range(nfiles):
-            parent, _, hidden = self.dirs[rng.randrange(len(self.dirs))]
+        for parent, _, hidden in self.placement(nfiles):
             r = rng.random()
             if r < 0.003 and len(self.files) > 10:
                 self.make_symlink(parent, hidden)
@@ -269,7 +317,7 @@ class TreeBuilder:
 
 
 def make_tree(size_name, seed, dest):
-    entries, dirs = SIZES[size_name]
+    entries, dirs, per_directory = tree_shape(size_name)
     name = f"tree-{size_name}-s{seed}"
     root = os.path.join(dest, name)
     manifest_path = root + ".json"
@@ -280,7 +328,7 @@ def make_tree(size_name, seed, dest):
     shutil.rmtree(building, ignore_errors=True)
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(building)
-    builder = TreeBuilder(building, entries, dirs, seed)
+    builder = TreeBuilder(building, entries, dirs, seed, per_directory)
     builder.make_dirs()
     builder.make_files()
     manifest = builder.manifest(size_name, seed)
@@ -324,7 +372,7 @@ def make_big(seed, dest):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--size", choices=SIZES, default="medium")
+    parser.add_argument("--size", choices=TREES, default="medium")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--dest", default=bench_dir())
     parser.add_argument("--big", action="store_true", help="also make the 1 GiB file")

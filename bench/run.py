@@ -6,14 +6,18 @@ and case rule, and exclusions that match what our engine does not enter (hidden 
 real tree also names that the engine's Windows-form paths cannot carry). Every run of every tool
 must report the same set of files as our engine, and on a generated tree the set that its
 manifest lists; a difference fails the run loudly. Caches are warmed by one untimed pass, then
-the tools run interleaved for several rounds. The table shows medians and our ratio to each peer,
-with the middle half of the ratios taken round by round, which shows where a verdict lies within
-the noise; the whole record, with each tool's peak memory, is written as JSON.
+the tools run interleaved for several rounds, every one of them on the same processors. The
+table shows medians and our ratio to each peer, with the middle half of the ratios taken round by
+round, which shows where a verdict lies within the noise, and states for every target whether each
+processor set met it; the whole record, with each tool's peak memory, is written as JSON.
 
     bench/run.py                         medium tree, the 1 GiB file, the window, 5 rounds
     bench/run.py --tree smoke --rounds 2 a quick check
     bench/run.py --tree usr              /usr, read in place
     bench/run.py --tree small,medium,large --only name,memory
+    bench/run.py --tree medium,medium-many-dirs,medium-huge-dirs --seed 1,2
+    bench/run.py --cpus 0-1,0-3,all      each comparison on 2, on 4 and on all processors
+    bench/run.py --only name,content,fresh   and a copy of the tree, searched as soon as made
     bench/run.py --baseline OLD/build/bench/bench/HeadlessDriver   an earlier build beside ours
     bench/run.py --only wine-window      the Windows program's window and engine under Wine
 """
@@ -24,6 +28,7 @@ import importlib.util
 import json
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -39,9 +44,41 @@ USR_NEEDLE = "Foundation"  # Many hits in /usr, in several cases; no 'k' or 's' 
 
 MEMORY_SIZES = ("small", "medium", "large")
 GROUPS = ("name", "content", "content-mask", "big", "window", "memory")
-# Only when asked for: it installs Wine and cross-builds the Windows drivers.
-WINE_GROUPS = ("wine-window",)
+# Only when asked for: fresh copies a tree once a round; wine-window installs Wine and
+# cross-builds the Windows drivers.
+OPT_IN_GROUPS = ("fresh", "wine-window")
 WINDOW_LABELS = ("ours (window)", "ours (Wine, window)")
+# The kernel's smallest descriptor table, the one that a process gets whose parent held only
+# descriptors below this number when it forked.
+SMALLEST_DESCRIPTOR_TABLE = 64
+# Longer than the engine ever waits before it trusts what it read ahead of the walk.
+SETTLE_SECONDS = 4
+
+
+class Goal:
+    """A target of the benchmark: our time over another's, at most limit(n) on n processors (None
+    where the target does not hold on n)."""
+
+    def __init__(self, key, text, limit):
+        self.key, self.text, self.limit = key, text, limit
+
+
+GOALS = {goal.key: goal for goal in (
+    Goal("name-find", "name search ≤ 0.8 × find from 4 processors, ≤ 1.0 × find on fewer",
+         lambda n: 0.8 if n >= 4 else 1.0),
+    Goal("name-fd", "name search ≤ 0.9 × fd with all its threads, from 4 processors",
+         lambda n: 0.9 if n >= 4 else None),
+    Goal("content-grep", "content search ≤ 0.6 × grep -rlF", lambda n: 0.6),
+    Goal("content-rg-j1", "content search ≤ 0.6 × rg -j1 -uuu", lambda n: 0.6),
+    Goal("content-rg", "content search ≤ 1.0 × rg with all its threads, from 4 processors",
+         lambda n: 1.0 if n >= 4 else None),
+    Goal("big-rg", "1 GiB file ≤ 1.0 × rg with all its threads", lambda n: 1.0),
+    Goal("simple", "the default options ≤ 1.0 × Simple()", lambda n: 1.0),
+    Goal("cpu", "CPU time ≤ 1.5 × the single-threaded peer's (find; grep)", lambda n: 1.5),
+    Goal("fresh", "a tree copied just now ≤ 1.2 × the same tree settled", lambda n: 1.2),
+    Goal("window", "the window ≤ 1.2 × the headless engine", lambda n: 1.2),
+    Goal("wine-window", "under Wine, the window ≤ 1.2 × the headless engine", lambda n: 1.2),
+)}
 
 
 def load_tree_maker():
@@ -49,6 +86,59 @@ def load_tree_maker():
     module = importlib.util.module_from_spec(found)
     found.loader.exec_module(module)
     return module
+
+
+def compact(cpus):
+    """A processor set the way taskset -c writes it: 0-3,6."""
+    spans, cpus = [], sorted(cpus)
+    for cpu in cpus:
+        if spans and spans[-1][1] == cpu - 1:
+            spans[-1][1] = cpu
+        else:
+            spans.append([cpu, cpu])
+    return ",".join(f"{a}-{b}" if a != b else str(a) for a, b in spans)
+
+
+class ProcessorSet:
+    def __init__(self, cpus):
+        self.cpus = frozenset(cpus)
+        self.label = compact(self.cpus)
+
+    def __str__(self):
+        return f"{self.label} ({len(self.cpus)})"
+
+
+def processor_sets(text, own):
+    """The sets of --cpus: separated by commas, each a number, a range or 'all' (every processor
+    that this run may use), and several of those joined by '+' into one set (taskset's comma)."""
+    sets = []
+    for item in text.split(","):
+        cpus = set()
+        for part in item.split("+"):
+            if part == "all":
+                cpus |= own
+                continue
+            first, dash, last = part.partition("-")
+            last = last if dash else first
+            if not (first.isdigit() and last.isdigit()) or int(last) < int(first):
+                raise ValueError(f"not a processor, a range or 'all': {part!r}")
+            cpus.update(range(int(first), int(last) + 1))
+        sets.append(ProcessorSet(cpus))
+    return sets
+
+
+def relaunch_without_inherited_descriptors():
+    """A child's descriptor table is as large as its parent's highest open descriptor at the fork
+    demands, and never shrinks. Whatever started this script may have left one open high up (an
+    interactive shell keeps 255, a launcher what it likes), which would hand every tool a larger
+    table than the kernel's first and hide the cost of growing it. So this script runs itself once
+    more without them, untimed, and every tool it starts gets the smallest table."""
+    high = [fd for fd in map(int, os.listdir("/proc/self/fd")) if fd >= SMALLEST_DESCRIPTOR_TABLE]
+    if not high:
+        return
+    child = subprocess.Popen([sys.executable] + sys.argv)  # Closes every descriptor above 2.
+    signal.signal(signal.SIGINT, signal.SIG_IGN)  # The child takes it and cleans up.
+    sys.exit(child.wait())
 
 
 class Measured:
@@ -89,15 +179,24 @@ def run_once(argv, env, with_rss=False):
         os.waitstatus_to_exitcode(status)
 
 
+def descriptor_table_of_children():
+    """The descriptor table's size that a tool started by this script has, as it reports it."""
+    stdout = run_once(["grep", "^FDSize:", "/proc/self/status"], None)[3]
+    return int(stdout.split()[1])
+
+
 def records(stdout):
     return [r for r in stdout.split(b"\0") if r]
 
 
 class Tool:
-    """One command of a comparison, with the reading of its output as paths below the root."""
+    """One command of a comparison, with the reading of its output as paths below the root, the
+    target that our time over its time serves (a key of GOALS), and whether our CPU time is held
+    against its CPU time too."""
 
-    def __init__(self, label, argv, parse, env=None, peer=True):
+    def __init__(self, label, argv, parse, env=None, peer=True, goal=None, cpu_goal=False):
         self.label, self.argv, self.parse, self.env, self.peer = label, argv, parse, env, peer
+        self.goal, self.cpu_goal = goal, cpu_goal
         # Timed by the process's own report of its search (Start to OnCompleted) instead of
         # from launch to exit, so that the toolkit's start-up is not counted against the window.
         self.self_timed = False
@@ -139,15 +238,22 @@ def ours(driver, root, mask, text=None, case=False, label="ours"):
     return Tool(label, argv, ours_paths, peer=False)
 
 
+def simple(tool):
+    """Our engine with every mechanism of the walk switched off, given the same search."""
+    return Tool("ours (simple)", tool.argv + ["--simple"], ours_paths, peer=False, goal="simple")
+
+
 def name_tools(driver, root):
+    engine = ours(driver, root, NAME_MASK)
     return [
-        ours(driver, root, NAME_MASK),
+        engine,
         Tool("find", ["find", root, "-mindepth", "1", "-type", "d", "-name", ".*", "-prune", "-o",
-                      "-iname", NAME_MASK, "-print0"], peer_paths),
+                      "-iname", NAME_MASK, "-print0"], peer_paths, goal="name-find", cpu_goal=True),
         Tool("fd -j1", ["fdfind", "-j1", "--no-ignore", "--hidden", "--exclude", ".*/", "-i", "-g",
                         "-0", NAME_MASK, root], peer_paths),
         Tool("fd", ["fdfind", "--no-ignore", "--hidden", "--exclude", ".*/", "-i", "-g", "-0",
-                    NAME_MASK, root], peer_paths),
+                    NAME_MASK, root], peer_paths, goal="name-fd"),
+        simple(engine),
     ]
 
 
@@ -167,15 +273,17 @@ def content_tools(driver, root, text, case, mask=None):
     tag = "-lF" if case else "-liF"
     grep_mask = [f"--include={grep_include(mask)}"] if mask else []
     rg_mask = ["--iglob", mask] if mask else []
+    engine = ours(driver, root, mask or "*", text, case)
     return [
-        ours(driver, root, mask or "*", text, case),
+        engine,
         Tool(f"grep -r{tag[1:]}", ["grep", "-rlF", "--null", "--exclude-dir=.*"] + fold + grep_mask
-             + ["--", text, root], peer_paths, env_c()),
+             + ["--", text, root], peer_paths, env_c(), goal="content-grep", cpu_goal=True),
         Tool(f"rg -j1 -uuu {tag}", ["rg", "-j1", "-uuu", "-lF", "--null", "-g", "!.*/"] + fold
-             + folding_flags(text) + rg_mask + ["--", text, root], peer_paths),
-        # For reference: our engine reads a batch of small files on up to four threads.
+             + folding_flags(text) + rg_mask + ["--", text, root], peer_paths,
+             goal="content-rg-j1"),
         Tool(f"rg -uuu {tag}", ["rg", "-uuu", "-lF", "--null", "-g", "!.*/"] + fold
-             + folding_flags(text) + rg_mask + ["--", text, root], peer_paths),
+             + folding_flags(text) + rg_mask + ["--", text, root], peer_paths, goal="content-rg"),
+        simple(engine),
     ]
 
 
@@ -185,10 +293,10 @@ def big_tools(driver, directory, name, text, case):
     path = os.path.join(directory, name)
     return [
         ours(driver, directory, name, text, case),
-        Tool(f"rg -j1 {tag}", ["rg", "-j1", "-lF", "--null"] + fold + folding_flags(text)
-             + ["--", text, path], peer_paths),
+        Tool(f"rg {tag}", ["rg", "-lF", "--null"] + fold + folding_flags(text)
+             + ["--", text, path], peer_paths, goal="big-rg"),
         Tool(f"grep {tag}", ["grep", "-lF", "--null"] + fold + ["--", text, path], peer_paths,
-             env_c()),
+             env_c(), cpu_goal=True),
     ]
 
 
@@ -197,7 +305,7 @@ def window_tools(driver, window, root, mask, text=None, case=False):
     shown = ours(window, root, mask, text, case, label="ours (window)")
     env = dict(os.environ)
     env["QT_QPA_PLATFORM"] = "offscreen"
-    shown.env, shown.peer = env, True
+    shown.env, shown.peer, shown.goal = env, True, "window"
     headless.self_timed = shown.self_timed = True
     return [headless, shown]
 
@@ -245,19 +353,20 @@ def wine_tools(wine, root, mask, text=None, case=False):
         tool.argv = ["wine"] + tool.argv
         tool.env, tool.self_timed = wine.env, True
         tools.append(tool)
+    tools[1].goal = "wine-window"
     return tools
 
 
-def wine_comparisons(tree, wine):
+def wine_comparisons(tree, wine, processors):
     """The window against the engine under Wine. Each is checked against the other only: the
     programs see names in the ANSI code page, which cannot spell every name of a tree."""
     if wine is None:
         return []
     needle = tree.manifest["needle"] if tree.manifest else USR_NEEDLE
     return [Comparison("wine-window-name", f"{tree.name}: Wine, window, name search {NAME_MASK}",
-                       wine_tools(wine, tree.root, NAME_MASK), {"ours (Wine, window)": 1.2}),
+                       wine_tools(wine, tree.root, NAME_MASK), processors),
             Comparison("wine-window-content", f"{tree.name}: Wine, window, content, case-blind",
-                       wine_tools(wine, tree.root, "*", needle), {"ours (Wine, window)": 1.2})]
+                       wine_tools(wine, tree.root, "*", needle), processors)]
 
 
 def ratio(peer_label, ours, peer):
@@ -268,16 +377,44 @@ def ratio(peer_label, ours, peer):
     return peer / ours if peer_label in WINDOW_LABELS else ours / peer
 
 
+def quartiles(ratios):
+    """The middle half of a row's ratios taken round by round, or None with fewer than two."""
+    if len(ratios) < 2:
+        return None
+    q = statistics.quantiles(ratios, n=4, method="inclusive")
+    return [q[0], q[2]]
+
+
+def mismatch(title, label, round_name, found, what, want):
+    """The message for a set of files that differs from the one wanted, or None."""
+    if found == want:
+        return None
+    missing, extra = sorted(want - found), sorted(found - want)
+    message = (f"{title}: {label} ({round_name}) found {len(found)} files, "
+               f"{what} {len(want)}; missing {len(missing)}, extra {len(extra)}")
+    for p in missing[:8]:
+        message += f"\n    missing: {p.decode(errors='replace')}"
+    for p in extra[:8]:
+        message += f"\n    extra:   {p.decode(errors='replace')}"
+    return message
+
+
 class Comparison:
-    def __init__(self, key, title, tools, targets, expected=None, reference_label=None):
-        self.key, self.title, self.tools, self.targets = key, title, tools, targets
+    """Tools given the same search, our engine first, run interleaved on one processor set."""
+
+    def __init__(self, key, title, tools, processors, expected=None):
+        self.key, self.title, self.tools, self.processors = key, title, tools, processors
         self.expected = expected
-        self.reference_label = reference_label or tools[0].label
+        self.reference_label = tools[0].label
         self.runs = {t.label: [] for t in tools}
         self.errors = []
         self.counts = {}
         self.dropped = {}
         self.rss = {}
+
+    def fail(self, message, kind="SET MISMATCH"):
+        self.errors.append(message)
+        print(f"{kind}: {message}", file=sys.stderr)
 
     def check(self, tool, found, reference, round_name):
         if tool.peer:
@@ -289,16 +426,9 @@ class Comparison:
         if self.expected is not None:
             wanted.append(("the manifest", self.expected))
         for what, want in wanted:
-            if found != want:
-                missing, extra = sorted(want - found), sorted(found - want)
-                message = (f"{self.title}: {tool.label} ({round_name}) found {len(found)} files, "
-                           f"{what} {len(want)}; missing {len(missing)}, extra {len(extra)}")
-                for p in missing[:8]:
-                    message += f"\n    missing: {p.decode(errors='replace')}"
-                for p in extra[:8]:
-                    message += f"\n    extra:   {p.decode(errors='replace')}"
-                self.errors.append(message)
-                print("SET MISMATCH: " + message, file=sys.stderr)
+            message = mismatch(self.title, tool.label, round_name, found, what, want)
+            if message:
+                self.fail(message)
         return found
 
     def measure(self, tool, root, reference, round_name):
@@ -307,9 +437,8 @@ class Comparison:
         if warm_up:
             self.rss[tool.label] = rss
         if code not in (0, 1):  # grep and rg exit 1 when nothing matched.
-            self.errors.append(f"{self.title}: {tool.label} exited {code}: "
-                               f"{stderr.decode(errors='replace')[-400:]}")
-            print("FAILED: " + self.errors[-1], file=sys.stderr)
+            self.fail(f"{self.title}: {tool.label} exited {code}: "
+                      f"{stderr.decode(errors='replace')[-400:]}", "FAILED")
             return None
         found = self.check(tool, tool.parse(stdout, root), reference, round_name)
         if tool.self_timed:
@@ -317,7 +446,7 @@ class Comparison:
         return Measured(seconds, cpu, found)
 
     def run(self, root, rounds):
-        print(f"== {self.title}", file=sys.stderr)
+        print(f"== {self.title}, processors {self.processors}", file=sys.stderr)
         reference = None
         for tool in self.tools:  # Warm-up; our engine's set becomes the reference.
             m = self.measure(tool, root, reference, "warm-up")
@@ -337,49 +466,51 @@ class Comparison:
                       f"  {self.peak_rss(tool.label) / 1024:8.1f} MiB"
                       f"  {self.counts.get(tool.label, 0)} files", file=sys.stderr)
 
-    def median(self, label):
+    def median(self, label, of="seconds"):
         runs = self.runs[label]
-        return statistics.median(m.seconds for m in runs) if runs else None
+        return statistics.median(getattr(m, of) for m in runs) if runs else None
 
     def median_cpu(self, label):
-        runs = self.runs[label]
-        return statistics.median(m.cpu for m in runs) if runs else None
+        return self.median(label, "cpu")
 
     def peak_rss(self, label):
         return self.rss.get(label) or 0
 
-    def round_ratios(self, label):
+    def round_ratios(self, label, of="seconds"):
         """The ratio in each round that both ran: a round's two runs shared the machine's state of
         the moment."""
-        ours = {m.round: m.seconds for m in self.runs[self.reference_label]}
-        ratios = (ratio(label, ours.get(m.round), m.seconds) for m in self.runs[label])
+        ours = {m.round: getattr(m, of) for m in self.runs[self.reference_label]}
+        ratios = (ratio(label, ours.get(m.round), getattr(m, of)) for m in self.runs[label])
         return [r for r in ratios if r is not None]
 
+    def target(self, goal):
+        return None if goal is None else GOALS[goal].limit(len(self.processors.cpus))
+
+    def row(self, tool, of, goal):
+        ratio_of_medians = ratio(tool.label, self.median(self.reference_label, of),
+                                 self.median(tool.label, of))
+        ratios = self.round_ratios(tool.label, of)
+        target = self.target(goal)
+        return {"peer": tool.label + (", CPU time" if of == "cpu" else ""), "measure": of,
+                "peer_median_s": self.median(tool.label),
+                "peer_median_cpu_s": self.median_cpu(tool.label), "ratio": ratio_of_medians,
+                "round_ratios": ratios, "round_ratio_quartiles": quartiles(ratios),
+                "goal": goal, "target": target,
+                "meets": None if target is None or ratio_of_medians is None
+                else ratio_of_medians <= target}
+
     def rows(self):
-        ours_label = self.reference_label
-        ours_median = self.median(ours_label)
         rows = []
-        for tool in self.tools:
-            if tool.label == ours_label:
-                continue
-            peer = self.median(tool.label)
-            ratio_of_medians = ratio(tool.label, ours_median, peer)
-            target = self.targets.get(tool.label)
-            ratios = self.round_ratios(tool.label)
-            quartiles = (statistics.quantiles(ratios, n=4, method="inclusive")
-                         if len(ratios) >= 2 else None)
-            rows.append({"peer": tool.label, "peer_median_s": peer,
-                         "peer_median_cpu_s": self.median_cpu(tool.label), "ratio": ratio_of_medians,
-                         "round_ratios": ratios,
-                         "round_ratio_quartiles": quartiles and [quartiles[0], quartiles[2]],
-                         "target": target,
-                         "meets": None if target is None or ratio_of_medians is None
-                         else ratio_of_medians <= target})
+        for tool in self.tools[1:]:
+            rows.append(self.row(tool, "seconds", tool.goal))
+            if tool.cpu_goal:
+                rows.append(self.row(tool, "cpu", "cpu"))
         return rows
 
     def record(self):
         return {
             "key": self.key, "title": self.title, "reference": self.reference_label,
+            "taskset": self.processors.label, "processors": len(self.processors.cpus),
             "errors": self.errors,
             "tools": {t.label: {
                 "argv": t.argv, "seconds": [m.seconds for m in self.runs[t.label]],
@@ -390,6 +521,94 @@ class Comparison:
             } for t in self.tools},
             "rows": self.rows(),
         }
+
+
+class FreshComparison(Comparison):
+    """A copy of the tree (cp -a, in the bench directory beside it) searched as soon as it is made
+    and again once it has settled, a new copy each round: our engine trusts what it read ahead of
+    the walk only once an entry's times are old enough. find and grep, whom the age of an entry
+    does not concern, show what the copy's state alone does to a search."""
+
+    def __init__(self, tree, driver, copy, processors):
+        needle = tree.manifest["needle"] if tree.manifest else USR_NEEDLE
+        name, content = name_tools(driver, copy), content_tools(driver, copy, needle, False)
+        # Ours first, while the copy is youngest.
+        tools = [name[0], content[0], name[1], content[1]]
+        tools[0].label, tools[1].label = "ours, name", "ours, content"
+        tools[0].goal = tools[1].goal = "fresh"
+        tools[2].goal = tools[3].goal = None
+        self.source, self.copy = tree.root, copy
+        self.wanted = {tools[0].label: tree.expected("name_hits"), tools[2].label: "ours, name",
+                       tools[1].label: tree.expected("content_folded"),
+                       tools[3].label: "ours, content"}
+        super().__init__("fresh", f"{tree.name}: copied just now, name {NAME_MASK} and content "
+                         "case-blind", tools, processors)
+        self.settled = {t.label: [] for t in tools}
+
+    def run(self, root, rounds):
+        print(f"== {self.title}, processors {self.processors}", file=sys.stderr)
+        found = {}
+        for r in range(rounds):
+            shutil.rmtree(self.copy, ignore_errors=True)
+            subprocess.run(["cp", "-a", self.source, self.copy], check=True)
+            copied = time.monotonic()
+            for phase, runs in (("fresh", self.runs), ("settled", self.settled)):
+                if phase == "settled":
+                    time.sleep(max(0.0, copied + SETTLE_SECONDS - time.monotonic()))
+                for tool in self.tools:
+                    m = self.search_copy(tool, found, f"round {r + 1}, {phase}")
+                    if m is not None:
+                        m.round = r
+                        runs[tool.label].append(m)
+                        found[tool.label] = m.found
+            shutil.rmtree(self.copy)
+        for tool in self.tools:
+            if self.runs[tool.label] and self.settled[tool.label]:
+                print(f"   {tool.label:22} {self.median(tool.label):9.3f} s fresh, "
+                      f"{statistics.median(m.seconds for m in self.settled[tool.label]):9.3f} s "
+                      "settled", file=sys.stderr)
+
+    def search_copy(self, tool, found, round_name):
+        seconds, cpu, _, stdout, stderr, code = run_once(tool.argv, tool.env)
+        if code not in (0, 1):
+            self.fail(f"{self.title}: {tool.label} exited {code}: "
+                      f"{stderr.decode(errors='replace')[-400:]}", "FAILED")
+            return None
+        paths = tool.parse(stdout, self.copy)
+        paths = nameable(paths) if tool.peer else paths
+        want = self.wanted[tool.label]
+        what = "the manifest"
+        if isinstance(want, str):  # Another tool's set, from this very round.
+            what, want = want, found.get(want)
+        if want is not None:
+            message = mismatch(self.title, tool.label, round_name, paths, what, want)
+            if message:
+                self.fail(message)
+        self.counts[tool.label] = len(paths)
+        return Measured(seconds, cpu, paths)
+
+    def rows(self):
+        rows = []
+        for tool in self.tools:
+            fresh, settled = self.runs[tool.label], self.settled[tool.label]
+            fresh_s = statistics.median(m.seconds for m in fresh) if fresh else None
+            settled_s = statistics.median(m.seconds for m in settled) if settled else None
+            at = {m.round: m.seconds for m in settled}
+            ratios = [m.seconds / at[m.round] for m in fresh if at.get(m.round)]
+            target = self.target(tool.goal)
+            whole = fresh_s / settled_s if fresh_s and settled_s else None
+            rows.append({"peer": tool.label, "measure": "seconds", "fresh_median_s": fresh_s,
+                         "settled_median_s": settled_s, "ratio": whole, "round_ratios": ratios,
+                         "round_ratio_quartiles": quartiles(ratios), "goal": tool.goal,
+                         "target": target,
+                         "meets": None if target is None or whole is None else whole <= target})
+        return rows
+
+    def record(self):
+        record = super().record()
+        for label, runs in self.settled.items():
+            record["tools"][label]["settled_seconds"] = [m.seconds for m in runs]
+        return record
 
 
 class Tree:
@@ -413,7 +632,17 @@ def open_tree(name, seed, maker):
         return Tree(os.path.basename(root), root)
     with open(maker.make_tree(name, seed, maker.bench_dir())) as f:
         manifest = json.load(f)
-    return Tree(name, manifest["root"], manifest)
+    return Tree(f"{name} s{seed}", manifest["root"], manifest)
+
+
+def open_trees(names, seeds, maker):
+    """Every generated tree once for each seed; a tree read in place once."""
+    trees = []
+    for name in names:
+        generated = name != "usr" and not os.path.isdir(name)
+        for seed in seeds if generated else seeds[:1]:
+            trees.append(open_tree(name, seed, maker))
+    return trees
 
 
 def with_baseline(tools, baseline):
@@ -425,53 +654,52 @@ def with_baseline(tools, baseline):
     return tools + [before]
 
 
-def comparisons(tree, groups, drivers, baseline=None):
+def comparisons(tree, groups, drivers, processors, baseline=None):
     driver, window = drivers
     needle = tree.manifest["needle"] if tree.manifest else USR_NEEDLE
-    targets_name = {"find": 0.8, "fd -j1": 1.0}
     out = []
     if "name" in groups:
         out.append(Comparison("name", f"{tree.name}: name search {NAME_MASK}",
-                              with_baseline(name_tools(driver, tree.root), baseline), targets_name,
+                              with_baseline(name_tools(driver, tree.root), baseline), processors,
                               tree.expected("name_hits")))
     for case in (True, False):
         mode = "case-sensitive" if case else "case-blind"
         suffix = "exact" if case else "folded"
-        tag = "-lF" if case else "-liF"
-        grep_label, rg_label = f"grep -r{tag[1:]}", f"rg -j1 -uuu {tag}"
-        targets = {grep_label: 0.6, rg_label: 0.6}
         if "content" in groups:
             out.append(Comparison(f"content-{suffix}", f"{tree.name}: content, {mode}, mask *",
                                   with_baseline(content_tools(driver, tree.root, needle, case),
-                                                baseline), targets,
+                                                baseline), processors,
                                   tree.expected(f"content_{suffix}")))
         if "content-mask" in groups:
             out.append(Comparison(
                 f"content-mask-{suffix}", f"{tree.name}: content, {mode}, mask {CONTENT_MASK}",
                 with_baseline(content_tools(driver, tree.root, needle, case, CONTENT_MASK),
-                              baseline), targets,
+                              baseline), processors,
                 tree.expected(f"content_{suffix}_txt")))
     if "window" in groups and window:
         out.append(Comparison("window-name", f"{tree.name}: window, name search {NAME_MASK}",
-                              window_tools(driver, window, tree.root, NAME_MASK),
-                              {"ours (window)": 1.2}, tree.expected("name_hits")))
+                              window_tools(driver, window, tree.root, NAME_MASK), processors,
+                              tree.expected("name_hits")))
         out.append(Comparison("window-content", f"{tree.name}: window, content, case-blind",
-                              window_tools(driver, window, tree.root, "*", needle),
-                              {"ours (window)": 1.2}, tree.expected("content_folded")))
+                              window_tools(driver, window, tree.root, "*", needle), processors,
+                              tree.expected("content_folded")))
     return out
 
 
-def big_comparisons(driver, big, baseline=None):
+def fresh_copy_path(tree, maker):
+    """Beside the trees, outside the repository, named after the tree it copies."""
+    return os.path.join(maker.bench_dir(), os.path.basename(tree.root) + ".fresh-copy")
+
+
+def big_comparisons(driver, big, processors, baseline=None):
     out = []
     for case in (True, False):
         mode = "case-sensitive" if case else "case-blind"
-        tag = "-lF" if case else "-liF"
         out.append(Comparison(f"big-{'exact' if case else 'folded'}",
                               f"1 GiB file: content, {mode}",
                               with_baseline(big_tools(driver, big["root"], big["file"],
                                                       big["needle"], case), baseline),
-                              {f"rg -j1 {tag}": 1.0},
-                              {big["file"].encode()}))
+                              processors, {big["file"].encode()}))
     return out
 
 
@@ -509,7 +737,15 @@ def fmt(value, digits=3):
     return "–" if value is None else f"{value:.{digits}f}"
 
 
-def markdown(results, memory):
+def verdict(row):
+    met = "–" if row["meets"] is None else ("yes" if row["meets"] else "**no**")
+    target = "–" if row["target"] is None else f"≤ {row['target']}"
+    middle = row["round_ratio_quartiles"]
+    spread = "–" if middle is None else f"{fmt(middle[0], 2)}–{fmt(middle[1], 2)}"
+    return f"{fmt(row['ratio'], 2)} | {spread} | {target} | {met}"
+
+
+def comparison_table(results):
     lines = ["| search | ours (s) | ours CPU (s) | peer | peer (s) | peer CPU (s) | ratio "
              "| middle half by round | target | met |",
              "|---|---:|---:|---|---:|---:|---:|:-:|---:|:-:|"]
@@ -518,15 +754,64 @@ def markdown(results, memory):
         ours_median = record["tools"][record["reference"]]["median_s"]
         ours_cpu = record["tools"][record["reference"]]["median_cpu_s"]
         for row in record["rows"]:
-            met = "–" if row["meets"] is None else ("yes" if row["meets"] else "**no**")
-            target = "–" if row["target"] is None else f"≤ {row['target']}"
-            middle = row["round_ratio_quartiles"]
-            spread = "–" if middle is None else f"{fmt(middle[0], 2)}–{fmt(middle[1], 2)}"
             lines.append(f"| {c.title} | {fmt(ours_median)} | {fmt(ours_cpu, 2)} | {row['peer']} | "
                          f"{fmt(row['peer_median_s'])} | {fmt(row['peer_median_cpu_s'], 2)} | "
-                         f"{fmt(row['ratio'], 2)} | {spread} | {target} | {met} |")
+                         f"{verdict(row)} |")
         if c.errors:
             lines.append(f"| {c.title} | | | **SET MISMATCH or failure: see log** | | | | | | |")
+    return lines
+
+
+def fresh_table(results):
+    lines = ["| search | tool | fresh (s) | settled (s) | ratio | middle half by round | target "
+             "| met |", "|---|---|---:|---:|---:|:-:|---:|:-:|"]
+    for c in results:
+        for row in c.rows():
+            lines.append(f"| {c.title} | {row['peer']} | {fmt(row['fresh_median_s'])} | "
+                         f"{fmt(row['settled_median_s'])} | {verdict(row)} |")
+        if c.errors:
+            lines.append(f"| {c.title} | **SET MISMATCH or failure: see log** | | | | | | |")
+    return lines
+
+
+def targets_table(results, sets):
+    """Every target against every processor set: met where every row that serves it met it, with
+    the worst ratio of those rows."""
+    lines = ["| target | " + " | ".join(str(s) for s in sets) + " |",
+             "|---|" + ":-:|" * len(sets)]
+    for goal in GOALS.values():
+        cells = []
+        for processors in sets:
+            rows = [row for c in results if c.processors is processors for row in c.rows()
+                    if row["goal"] == goal.key and row["ratio"] is not None]
+            if not rows:
+                cells.append("–")
+                continue
+            worst = max(row["ratio"] for row in rows)
+            if goal.limit(len(processors.cpus)) is None:
+                cells.append(f"no target ({fmt(worst, 2)})")
+                continue
+            met = sum(1 for row in rows if row["meets"])
+            cells.append(f"yes ({fmt(worst, 2)} at worst)" if met == len(rows) else
+                         f"**no** ({fmt(worst, 2)} at worst; {met} of {len(rows)} met)")
+        if any(cell != "–" for cell in cells):
+            lines.append(f"| {goal.text} | " + " | ".join(cells) + " |")
+    return lines
+
+
+def markdown(results, sets, memory):
+    lines = []
+    for processors in sets:
+        on_set = [c for c in results if c.processors is processors]
+        compared = [c for c in on_set if not isinstance(c, FreshComparison)]
+        fresh = [c for c in on_set if isinstance(c, FreshComparison)]
+        lines += [f"### processors {processors}", ""]
+        if compared:
+            lines += comparison_table(compared) + [""]
+        if fresh:
+            lines += fresh_table(fresh) + [""]
+    lines += ["### targets by processor set (taskset -c, processors)", ""]
+    lines += targets_table(results, sets)
     if memory:
         lines += ["", "| tree | entries | search | our peak RSS (MiB) | hits |",
                   "|---|---:|---|---:|---:|"]
@@ -541,11 +826,16 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter,
                                      epilog="\n".join(__doc__.splitlines()[1:]))
     parser.add_argument("--tree", default="medium",
-                        help="comma list of smoke|small|medium|large|usr|DIRECTORY")
-    parser.add_argument("--seed", type=int, default=1)
+                        help="comma list of SIZE[-many-dirs|-huge-dirs] (sizes smoke|small|medium|"
+                        "large), usr, or a DIRECTORY")
+    parser.add_argument("--seed", default="1", help="comma list of seeds of the generated trees")
+    parser.add_argument("--cpus", help="comma list of processor sets, each a number, a range or "
+                        "'all', joined by '+' into one set (0-1,0-3,0+2-3,all); every tool of a "
+                        "comparison runs on the set, the comparisons once on each set (default: "
+                        "the processors this run may use)")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--only", default=",".join(GROUPS),
-                        help="comma list of " + "|".join(GROUPS + WINE_GROUPS))
+                        help="comma list of " + "|".join(GROUPS + OPT_IN_GROUPS))
     parser.add_argument("--build-dir", default=os.path.join(REPO, "build", "bench"))
     parser.add_argument("--json", help="where to write the record (default: in the bench dir)")
     parser.add_argument("--baseline", help="the HeadlessDriver of another build, timed beside "
@@ -553,52 +843,82 @@ def main():
     args = parser.parse_args()
 
     groups = set(args.only.split(","))
-    unknown = groups - set(GROUPS + WINE_GROUPS)
+    unknown = groups - set(GROUPS + OPT_IN_GROUPS)
     if unknown:
         parser.error(f"unknown groups: {', '.join(sorted(unknown))}")
+    try:
+        seeds = [int(seed) for seed in args.seed.split(",")]
+    except ValueError:
+        parser.error(f"--seed takes a comma list of numbers: {args.seed}")
+    own = os.sched_getaffinity(0)
+    try:
+        sets = processor_sets(args.cpus, own) if args.cpus else [ProcessorSet(own)]
+    except ValueError as e:
+        parser.error(f"--cpus: {e}")
+    relaunch_without_inherited_descriptors()
     with_window = "window" in groups and os.path.isfile(os.path.join(REPO, "finder", "FinderForm.cpp"))
     driver, window = build(args.build_dir, with_window)
     for tool in ("find", "fdfind", "grep", "rg"):
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is missing (scripts/deps.sh bench installs it)")
     maker = load_tree_maker()
+    descriptors = descriptor_table_of_children()
+    print(f"every tool starts with a table of {descriptors} descriptors", file=sys.stderr)
 
     tree_groups = groups - {"big"}
-    trees = [open_tree(name, args.seed, maker) for name in args.tree.split(",")] if tree_groups else []
+    trees = open_trees(args.tree.split(","), seeds, maker) if tree_groups else []
+    big = None
+    if "big" in groups:
+        with open(maker.make_big(seeds[0], maker.bench_dir())) as f:
+            big = json.load(f)
     wine = Wine() if "wine-window" in groups else None
     results = []
-    for tree in trees:
-        for c in (comparisons(tree, groups, (driver, window), args.baseline)
-                  + wine_comparisons(tree, wine)):
-            c.run(tree.root, args.rounds)
-            results.append(c)
-    if "big" in groups:
-        with open(maker.make_big(args.seed, maker.bench_dir())) as f:
-            big = json.load(f)
-        for c in big_comparisons(driver, big, args.baseline):
-            c.run(big["root"], args.rounds)
-            results.append(c)
+    for processors in sets:
+        try:
+            os.sched_setaffinity(0, processors.cpus)  # Every tool started from here inherits it.
+        except OSError as e:
+            sys.exit(f"--cpus {processors.label}: {e}")
+        for tree in trees:
+            runs = (comparisons(tree, groups, (driver, window), processors, args.baseline)
+                    + wine_comparisons(tree, wine, processors))
+            if "fresh" in groups:
+                copy = fresh_copy_path(tree, maker)
+                atexit.register(shutil.rmtree, copy, ignore_errors=True)
+                runs.append(FreshComparison(tree, driver, copy, processors))
+            for c in runs:
+                c.run(tree.root, args.rounds)
+                results.append(c)
+        if big:
+            for c in big_comparisons(driver, big, processors, args.baseline):
+                c.run(big["root"], args.rounds)
+                results.append(c)
+    os.sched_setaffinity(0, own)
     memory = []
     if "memory" in groups:
         # Every generated size, so that growth with the tree shows, and the trees of this run.
-        sizes = [open_tree(size, args.seed, maker) for size in MEMORY_SIZES]
-        others = [t for t in trees if t.name not in MEMORY_SIZES]
-        memory = memory_rows(sizes + others, driver,
+        sizes = [open_tree(size, seeds[0], maker) for size in MEMORY_SIZES]
+        roots = {t.root for t in sizes}
+        memory = memory_rows(sizes + [t for t in trees if t.root not in roots], driver,
                              lambda t: t.manifest["needle"] if t.manifest else USR_NEEDLE)
 
-    table = markdown(results, memory)
+    table = markdown(results, sets, memory)
     print(table)
     errors = [e for c in results for e in c.errors]
     record = {"trees": [{"name": t.name, "root": t.root,
                          "manifest": {k: v for k, v in (t.manifest or {}).items()
                                       if not isinstance(v, list)}} for t in trees],
+              "processor_sets": [sorted(s.cpus) for s in sets],
+              "descriptor_table_of_children": descriptors,
               "rounds": args.rounds, "comparisons": [c.record() for c in results],
               "memory": memory, "table_markdown": table, "errors": errors,
               "tools": {tool: subprocess.run([tool, "--version"], capture_output=True,
                                              text=True).stdout.splitlines()[0]
                         for tool in ("find", "fdfind", "grep", "rg")}}
-    names = [t.name for t in trees] + (["big"] if "big" in groups else [])
-    path = args.json or os.path.join(maker.bench_dir(), f"results-{'-'.join(names)}.json")
+    names = [t.name.replace(" ", "-") for t in trees] + (["big"] if big else [])
+    cpus = [s.label.replace(",", "+") for s in sets] if args.cpus else []
+    path = args.json or os.path.join(maker.bench_dir(),
+                                     f"results-{'-'.join(names)}"
+                                     + "".join(f"-cpus{c}" for c in cpus) + ".json")
     with open(path, "w") as f:
         json.dump(record, f, indent=1)
     print(f"\nrecord: {path}", file=sys.stderr)
