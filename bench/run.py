@@ -538,9 +538,10 @@ class FreshComparison(Comparison):
         tools[0].goal = tools[1].goal = "fresh"
         tools[2].goal = tools[3].goal = None
         self.source, self.copy = tree.root, copy
-        self.wanted = {tools[0].label: tree.expected("name_hits"), tools[2].label: "ours, name",
-                       tools[1].label: tree.expected("content_folded"),
-                       tools[3].label: "ours, content"}
+        # Ours against the manifest, each peer against ours in the same round and phase.
+        self.listed = {tools[0].label: tree.expected("name_hits"),
+                       tools[1].label: tree.expected("content_folded")}
+        self.reference_of = {tools[2].label: tools[0].label, tools[3].label: tools[1].label}
         super().__init__("fresh", f"{tree.name}: copied just now, name {NAME_MASK} and content "
                          "case-blind", tools, processors)
         self.settled = {t.label: [] for t in tools}
@@ -576,12 +577,11 @@ class FreshComparison(Comparison):
             return None
         paths = tool.parse(stdout, self.copy)
         paths = nameable(paths) if tool.peer else paths
-        want = self.wanted[tool.label]
-        what = "the manifest"
-        if isinstance(want, str):  # Another tool's set, from this very round.
-            what, want = want, found.get(want)
-        if want is not None:
-            message = mismatch(self.title, tool.label, round_name, paths, what, want)
+        reference = self.reference_of.get(tool.label)
+        for what, want in (("the manifest", self.listed.get(tool.label)),
+                           (reference, found.get(reference))):
+            message = want is not None and mismatch(self.title, tool.label, round_name, paths,
+                                                    what, want)
             if message:
                 self.fail(message)
         self.counts[tool.label] = len(paths)
