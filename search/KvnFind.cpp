@@ -5,6 +5,7 @@
 #include "rtl/Drives.h"
 #include "rtl/internal/TextCompare.h"
 #include "rtl/internal/Tuning.h"
+#include "rtl/internal/WalkContext.h"
 
 namespace search {
 
@@ -76,6 +77,7 @@ void TKvnFind::Start() {
   FThread->FWalkOptions = FWalkOptions;
 
   FThread->SetPriority(FPriority);
+  rtl::TWalkContext::PrepareFor(FWalkOptions);
   FThread->Resume();
 }
 

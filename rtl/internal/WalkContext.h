@@ -60,6 +60,12 @@ class TWalkContext {
   TWalkContext(const TWalkContext&) = delete;
   TWalkContext& operator=(const TWalkContext&) = delete;
 
+  // Makes ready, on the thread that starts a search and before its walking thread exists, what
+  // that walk's threads will share: the kernel grows a process's descriptor table at once while
+  // one thread has it, but makes every growth wait for a grace period (some 20 ms) once several
+  // share it.
+  static void PrepareFor(const TWalkOptions& Options);
+
   // The options as the machine bounds them: as many threads as it leaves room for.
   const TWalkOptions& Options() const;
 

@@ -20,6 +20,32 @@
 
 namespace rtl {
 
+namespace {
+
+// How many listings the listers may hold ahead, by what the process may still open less what the
+// walk keeps for itself: a search never loses a hit to its own helpers' descriptors. None when
+// fewer than are worth the threads.
+std::size_t ListingsHeldAhead() {
+  const std::size_t free = posix::FreeDescriptors();
+  const std::size_t spare =
+      free > tuning::WalksOwnDescriptors ? free - tuning::WalksOwnDescriptors : 0;
+  const std::size_t held =
+      std::min(tuning::MostHeldAhead, spare / tuning::DescriptorsPerHeldListing);
+  return held < tuning::FewestHeldAhead ? 0 : held;
+}
+
+void ReserveDescriptorsFor(std::size_t Held) {
+  posix::ReserveDescriptorSlots(posix::OpenDescriptors().value_or(0) + tuning::WalksOwnDescriptors +
+                                Held * tuning::DescriptorsPerHeldListing);
+}
+
+}  // namespace
+
+void TWalkContext::PrepareFor(const TWalkOptions& Options) {
+  if (posix::ListersFor(Options.Listers) == 0) return;
+  if (const std::size_t held = ListingsHeldAhead()) ReserveDescriptorsFor(held);
+}
+
 TWalkContext::TState::TState(const TWalkOptions& Given, TWalkControl GivenControl,
                              std::optional<TFileScan> Scan)
     : Options(Given), Control(std::move(GivenControl)), FListerThreads(posix::ListerThreadName) {
@@ -33,16 +59,9 @@ TWalkContext::TState::TState(const TWalkOptions& Given, TWalkControl GivenContro
 
 void TWalkContext::TState::StartListers(std::optional<TFileScan> Scan) {
   const std::size_t listers = posix::ListersFor(Options.Listers);
-  // Sized by what the process may still open, less what the walk keeps for itself: a search
-  // never loses a hit to its own helpers' descriptors.
-  const std::size_t free = posix::FreeDescriptors();
-  const std::size_t spare =
-      free > tuning::WalksOwnDescriptors ? free - tuning::WalksOwnDescriptors : 0;
-  const std::size_t held =
-      std::min(tuning::MostHeldAhead, spare / tuning::DescriptorsPerHeldListing);
-  if (listers == 0 || held < tuning::FewestHeldAhead) return;
-  posix::ReserveDescriptorSlots(posix::OpenDescriptors().value_or(0) + tuning::WalksOwnDescriptors +
-                                held * tuning::DescriptorsPerHeldListing);
+  const std::size_t held = ListingsHeldAhead();
+  if (listers == 0 || held == 0) return;
+  ReserveDescriptorsFor(held);
   try {
     FListers =
         std::make_shared<posix::TListers>(held, Options.SettledAfter, Control, std::move(Scan));

@@ -19,6 +19,9 @@ TWalkContext::TWalkContext(const TWalkOptions& Options, TWalkControl, std::optio
 
 TWalkContext::~TWalkContext() = default;
 
+// Nothing of the walk is shared between threads here.
+void TWalkContext::PrepareFor(const TWalkOptions&) {}
+
 const TWalkOptions& TWalkContext::Options() const {
   return FState->Options;
 }
