@@ -505,7 +505,9 @@ TEST(UnderPressureThreads, AWorkerThatCannotBeMadeRaisesEThreadFromStart) {
       }
       if (setrlimit(RLIMIT_NPROC, &threads) != 0) return 12;
       find.Start();
-      for (int round = 0; round < 3000 && completed == 0; ++round) rtl::ServeSynchronized(10ms);
+      // Until the worker has ended, not only delivered: one still ending would outlive _exit.
+      for (int round = 0; round < 3000 && !find.Thread()->Finished(); ++round)
+        rtl::ServeSynchronized(10ms);
       return completed == 1 ? 0 : 3;
     }());
   }
