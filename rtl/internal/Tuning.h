@@ -80,6 +80,10 @@ constexpr std::size_t MostListedBelow = 4096;
 // A listing takes some tens of microseconds: the walk waits that long for one under way before
 // it sleeps.
 constexpr std::chrono::microseconds SpinForListing = 100us;
+// The listers' lock is held some microseconds at a time by the walk and every lister; one that
+// finds it taken tries again this long before it sleeps, since a sleeper is woken through the
+// kernel, tens of microseconds on a virtual machine.
+constexpr std::chrono::microseconds SpinForListersLock = 20us;
 // Listing keeps the walk going; searching files ahead only saves it some work. So once the walk
 // has caught up with the listers, they list this many directories without searching their files
 // to get ahead again: a single lister fell behind searching them all, and a content search on

@@ -18,6 +18,20 @@ namespace rtl::posix {
 
 using tuning::ListedToGetAhead;
 
+namespace {
+
+// The lock is held for a moment at a time by the walk and every lister: one that finds it taken
+// spins a little before it sleeps, since each sleeper must then be woken through the kernel,
+// which on a virtual machine costs many times the wait.
+std::unique_lock<std::mutex> Acquire(std::mutex& Lock) {
+  if (SpinUntil([&] { return Lock.try_lock(); },
+                std::chrono::steady_clock::now() + tuning::SpinForListersLock))
+    return std::unique_lock(Lock, std::adopt_lock);
+  return std::unique_lock(Lock);
+}
+
+}  // namespace
+
 std::size_t ListersFor(std::size_t Wanted) {
   const std::size_t processors = ProcessorsToUse();
   return processors > tuning::KeptBusy ? std::min(Wanted, processors - tuning::KeptBusy) : 0;
@@ -38,7 +52,7 @@ TListers::~TListers() {
 void TListers::End() {
   {
     std::unique_lock control(FControlLock);
-    std::lock_guard lock(FLock);
+    std::unique_lock lock = Acquire(FLock);
     FEnding = true;
   }
   FListerWake.notify_all();
@@ -57,7 +71,7 @@ bool TListers::Paused() {
 bool TListers::GoOn() {
   // A paused search reads nothing: the lister waits where it is.
   while (Paused()) {
-    std::unique_lock lock(FLock);
+    std::unique_lock lock = Acquire(FLock);
     FListerWake.wait_for(lock, tuning::PausedLookEvery);
   }
   return !Stopped();
@@ -143,7 +157,7 @@ TSequence::iterator TListers::Claimable() {
 void TListers::Run() {
   for (;;) {
     if (!GoOn()) return;
-    std::unique_lock lock(FLock);
+    std::unique_lock lock = Acquire(FLock);
     TSequence::iterator node = FSequence.end();
     while (!FEnding && FClosing.empty() && (node = Claimable()) == FSequence.end()) {
       ++FSleeping;
@@ -157,7 +171,7 @@ void TListers::Run() {
       FClosingTaken = true;
       lock.unlock();
       for (const int descriptor : closing) close(descriptor);
-      lock.lock();
+      lock = Acquire(FLock);
       FClosingTaken = false;
       continue;
     }
@@ -179,7 +193,7 @@ void TListers::Run() {
     // Here rather than on the walk, which would close the parent with its last subdirectory.
     open.reset();
     TSequence garbage;
-    lock.lock();
+    lock = Acquire(FLock);
     if (node->Dropped) {
       --FHeld;
       garbage.splice(garbage.end(), FSequence, node);
@@ -224,7 +238,7 @@ bool TListers::AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterat
   Lock.unlock();
   SpinUntil([&] { return Node->Stage.load(std::memory_order_acquire) != TStage::Listing; },
             std::chrono::steady_clock::now() + tuning::SpinForListing);
-  Lock.lock();
+  Lock = Acquire(FLock);
   // The walk's own stop is looked at now and then: a lister may be deep in a huge directory, or
   // in one that never answers.
   while (Node->Stage.load(std::memory_order_relaxed) == TStage::Listing) {
@@ -240,7 +254,7 @@ std::unique_ptr<TDirSnapshot> TListers::Take(const TDrivePath& Directory) {
   TSequence garbage;
   std::unique_ptr<TDirSnapshot> snapshot;
   {
-    std::unique_lock lock(FLock);
+    std::unique_lock lock = Acquire(FLock);
     // The walk's next directory stands first, unless it passed some by; past the listings held,
     // none is listed ahead.
     std::size_t looked = 0;
@@ -268,7 +282,7 @@ std::unique_ptr<TDirSnapshot> TListers::Take(const TDrivePath& Directory) {
 
 void TListers::Passed(const TDrivePath& Directory) {
   TSequence garbage;
-  std::lock_guard lock(FLock);
+  std::unique_lock lock = Acquire(FLock);
   // Left by a walk that did not go down as far as the listers did (a path grown too long).
   DropBelow(Directory, garbage);
   if (!garbage.empty() && FSleeping > 0 && FHeld <= FHeldAtMost / 2) FListerWake.notify_all();
@@ -290,7 +304,7 @@ bool TListers::CloseLater(int Descriptor) {
   }
   FToClose.push_back(Descriptor);
   if (FToClose.size() < together) return true;
-  std::unique_lock lock(FLock);
+  std::unique_lock lock = Acquire(FLock);
   if (!FClosing.empty() || FClosingTaken) {
     lock.unlock();
     for (const int descriptor : FToClose) close(descriptor);
@@ -308,7 +322,7 @@ bool TListers::GiveBack() {
   FToClose.clear();
   TSequence garbage;
   {
-    std::lock_guard lock(FLock);
+    std::unique_lock lock = Acquire(FLock);
     // The walk would compete with them for every descriptor that comes free.
     FHeldAtMost = 0;
     DropBefore(FSequence.end(), garbage);
@@ -332,7 +346,7 @@ void TListers::Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude)
   NodesBelow(Snapshot, FFilter, below);
   TSequence garbage;
   {
-    std::lock_guard lock(FLock);
+    std::unique_lock lock = Acquire(FLock);
     // What was listed ahead below it came from an older listing of it.
     DropBelow(Snapshot.Path(), garbage);
     FSequence.splice(FSequence.begin(), below);
