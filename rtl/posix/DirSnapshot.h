@@ -86,6 +86,11 @@ class TDirSnapshot {
   bool SubdirectoriesListedAhead() const { return FSubdirectoriesListedAhead; }
   void MarkSubdirectoriesListedAhead() { FSubdirectoriesListedAhead = true; }
 
+  // Whether a lister read it, on its own thread: the listers then free it too, since memory freed
+  // on another thread than took it goes back under the lock of that thread's arena.
+  bool ReadAhead() const { return FReadAhead; }
+  void MarkReadAhead() { FReadAhead = true; }
+
   // What a content search's read-ahead found in its files, when it scanned them; else null.
   const TScannedFiles* ScannedFiles() const { return FScannedFiles.get(); }
   void SetScannedFiles(std::unique_ptr<const TScannedFiles> Files);
@@ -101,6 +106,7 @@ class TDirSnapshot {
   std::chrono::nanoseconds FSettleAfter{};
   bool FSettled = false;
   bool FSubdirectoriesListedAhead = false;
+  bool FReadAhead = false;
   bool FEnded = false;
   bool FReadFailed = false;
   TDirEntries FEntries;

@@ -45,8 +45,21 @@ TListers::TListers(std::size_t HeldAtMost, std::optional<std::chrono::nanosecond
       FHeldAtMost(HeldAtMost) {}
 
 TListers::~TListers() {
-  for (const int descriptor : FToClose) close(descriptor);
-  for (const int descriptor : FClosing) close(descriptor);
+  FLeftOver.Clear();
+  FHandedOver.Clear();
+}
+
+void TListers::TLeftOver::Swap(TLeftOver& Other) {
+  Descriptors.swap(Other.Descriptors);
+  Snapshots.swap(Other.Snapshots);
+  Nodes.swap(Other.Nodes);
+}
+
+void TListers::TLeftOver::Clear() {
+  for (const int descriptor : Descriptors) close(descriptor);
+  Descriptors.clear();
+  Snapshots.clear();
+  Nodes.clear();
 }
 
 void TListers::End() {
@@ -136,6 +149,7 @@ std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParen
                       : TDirSnapshot::Open(path, FSettledAfter, error);
   // One that may change unseen the walk would read again anyway; a failure it meets itself.
   if (!snapshot || !snapshot->Settled()) return nullptr;
+  snapshot->MarkReadAhead();
   // A stop need not wait for a long listing that the walk may never come to; a pause holds it.
   while (GoOn() && snapshot->ReadMore()) {
   }
@@ -159,20 +173,20 @@ void TListers::Run() {
     if (!GoOn()) return;
     std::unique_lock lock = Acquire(FLock);
     TSequence::iterator node = FSequence.end();
-    while (!FEnding && FClosing.empty() && (node = Claimable()) == FSequence.end()) {
+    while (!FEnding && FHandedOver.Empty() && (node = Claimable()) == FSequence.end()) {
       ++FSleeping;
       FListerWake.wait(lock);
       --FSleeping;
     }
     if (FEnding) return;
-    if (!FClosing.empty()) {
-      std::vector<int> closing;
-      closing.swap(FClosing);
-      FClosingTaken = true;
+    if (!FHandedOver.Empty()) {
+      TLeftOver leftOver;
+      leftOver.Swap(FHandedOver);
+      FHandedOverTaken = true;
       lock.unlock();
-      for (const int descriptor : closing) close(descriptor);
+      leftOver.Clear();
       lock = Acquire(FLock);
-      FClosingTaken = false;
+      FHandedOverTaken = false;
       continue;
     }
     node->Stage.store(TStage::Listing, std::memory_order_relaxed);
@@ -276,60 +290,79 @@ std::unique_ptr<TDirSnapshot> TListers::Take(const TDrivePath& Directory) {
     Drop(node, garbage);
     if (FSleeping > 0 && FHeld <= FHeldAtMost / 2) FListerWake.notify_all();
   }
+  DisposeLater(garbage);
   if (snapshot && !snapshot->Unchanged()) snapshot.reset();
   return snapshot;
 }
 
 void TListers::Passed(const TDrivePath& Directory) {
   TSequence garbage;
-  std::unique_lock lock = Acquire(FLock);
-  // Left by a walk that did not go down as far as the listers did (a path grown too long).
-  DropBelow(Directory, garbage);
-  if (!garbage.empty() && FSleeping > 0 && FHeld <= FHeldAtMost / 2) FListerWake.notify_all();
+  {
+    std::unique_lock lock = Acquire(FLock);
+    // Left by a walk that did not go down as far as the listers did (a path grown too long).
+    DropBelow(Directory, garbage);
+    if (!garbage.empty() && FSleeping > 0 && FHeld <= FHeldAtMost / 2) FListerWake.notify_all();
+  }
+  DisposeLater(garbage);
 }
 
 bool TListers::CloseLater(int Descriptor) {
-  // Closing a directory costs the kernel about as much as opening it: the walk leaves that to
-  // the listers, half as many descriptors at a time as listings are held. Until they have taken
-  // the last of these, the walk closes its own, so that no more than as many as the listings held
-  // wait to be closed.
-  const std::size_t together = FHeldAtMost / 2;
-  if (together == 0) return false;
-  if (FToClose.capacity() < together) {
-    try {
-      FToClose.reserve(together);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
+  if (FHeldAtMost / 2 == 0) return false;
+  try {
+    FLeftOver.Descriptors.push_back(Descriptor);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  FToClose.push_back(Descriptor);
-  if (FToClose.size() < together) return true;
-  std::unique_lock lock = Acquire(FLock);
-  if (!FClosing.empty() || FClosingTaken) {
-    lock.unlock();
-    for (const int descriptor : FToClose) close(descriptor);
-    FToClose.clear();
-    return true;
-  }
-  FClosing.swap(FToClose);
-  if (FSleeping > 0) FListerWake.notify_one();
+  HandOverLeftOver();
   return true;
 }
 
+void TListers::DisposeLater(std::unique_ptr<TDirSnapshot> Snapshot) {
+  if (!Snapshot->ReadAhead() || FHeldAtMost / 2 == 0) return;
+  try {
+    FLeftOver.Snapshots.push_back(std::move(Snapshot));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  HandOverLeftOver();
+}
+
+void TListers::DisposeLater(TSequence& Garbage) {
+  if (Garbage.empty() || FHeldAtMost / 2 == 0) return;
+  FLeftOver.Nodes.splice(FLeftOver.Nodes.end(), Garbage);
+  HandOverLeftOver();
+}
+
+void TListers::HandOverLeftOver() {
+  // Half as many of each at a time as listings are held. Until the listers have taken the last
+  // of these, the walk lets go of its own, so that no more than that many wait, descriptors
+  // among them.
+  const std::size_t together = FHeldAtMost / 2;
+  if (FLeftOver.Descriptors.size() < together && FLeftOver.Snapshots.size() < together &&
+      FLeftOver.Nodes.size() < together)
+    return;
+  std::unique_lock lock = Acquire(FLock);
+  if (!FHandedOver.Empty() || FHandedOverTaken) {
+    lock.unlock();
+    FLeftOver.Clear();
+    return;
+  }
+  FHandedOver.Swap(FLeftOver);
+  if (FSleeping > 0) FListerWake.notify_one();
+}
+
 bool TListers::GiveBack() {
-  bool given = !FToClose.empty();
-  for (const int descriptor : FToClose) close(descriptor);
-  FToClose.clear();
+  bool given = !FLeftOver.Empty();
+  FLeftOver.Clear();
   TSequence garbage;
   {
     std::unique_lock lock = Acquire(FLock);
     // The walk would compete with them for every descriptor that comes free.
     FHeldAtMost = 0;
     DropBefore(FSequence.end(), garbage);
-    if (!FClosingTaken) {
-      given = given || !FClosing.empty();
-      for (const int descriptor : FClosing) close(descriptor);
-      FClosing.clear();
+    if (!FHandedOverTaken) {
+      given = given || !FHandedOver.Empty();
+      FHandedOver.Clear();
     }
   }
   given = given || !garbage.empty();
@@ -352,6 +385,7 @@ void TListers::Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude)
     FSequence.splice(FSequence.begin(), below);
     if (FSleeping > 0) FListerWake.notify_all();
   }
+  DisposeLater(garbage);
 }
 
 }  // namespace rtl::posix

@@ -58,6 +58,8 @@ class TListers {
   // Has Descriptor, a directory's that the walk is done with, closed on the listers; false when
   // it cannot, and the caller closes it.
   bool CloseLater(int Descriptor);
+  // Has a listing that the walk is done with, its descriptor taken out, destroyed on the listers.
+  void DisposeLater(std::unique_ptr<TDirSnapshot> Snapshot);
   // The walk is short of descriptors: lets go of every listing held ahead and every descriptor
   // waiting to be closed, and lists nothing more ahead. False when nothing was held.
   bool GiveBack();
@@ -83,6 +85,11 @@ class TListers {
   void DropBelow(const TDrivePath& Directory, TSequence& Garbage);
   // False when the search was stopped first.
   bool AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterator Node);
+  // On the walking thread, Garbage from under the lock: destroyed on the listers as well.
+  void DisposeLater(TSequence& Garbage);
+  // On the walking thread: hands what it is done with to the listers once there is enough of it,
+  // or lets go of it itself while they have not taken the last of it yet.
+  void HandOverLeftOver();
 
   const std::optional<std::chrono::nanoseconds> FSettledAfter;
   const std::optional<TCompiledScan> FScan;
@@ -106,12 +113,24 @@ class TListers {
   // The filter of the walk's last listing, shared by the nodes below it.
   std::string FMaskText;
   std::shared_ptr<const TSubdirectoryFilter> FFilter;
-  // Directories' descriptors for the listers to close: the walk's own, until it hands them over
-  // as FClosing.
-  std::vector<int> FToClose;
-  std::vector<int> FClosing;
-  // Whether a lister is closing the last FClosing.
-  bool FClosingTaken = false;
+  // What the walk is done with, for the listers to let go of: closing a directory costs the
+  // kernel about as much as opening it, and the listings and nodes, most of which a lister made,
+  // go back to its memory arena under the arena's lock when freed on another thread (a fifth of
+  // a name search over small directories).
+  struct TLeftOver {
+    std::vector<int> Descriptors;
+    std::vector<std::unique_ptr<TDirSnapshot>> Snapshots;
+    TSequence Nodes;
+    bool Empty() const { return Descriptors.empty() && Snapshots.empty() && Nodes.empty(); }
+    void Swap(TLeftOver& Other);
+    // Closes and destroys all it holds.
+    void Clear();
+  };
+  // The walk's own, until it hands it over as FHandedOver.
+  TLeftOver FLeftOver;
+  TLeftOver FHandedOver;
+  // Whether a lister is letting go of the last FHandedOver.
+  bool FHandedOverTaken = false;
 };
 
 }  // namespace rtl::posix

@@ -204,6 +204,7 @@ void TWalkContext::TState::Let(std::unique_ptr<posix::TDirSnapshot> Snapshot) {
   if (!Snapshot) return;
   Unhold(*Snapshot);
   CloseDescriptor(Snapshot->TakeDescriptor());
+  if (FListers) FListers->DisposeLater(std::move(Snapshot));
 }
 
 void TWalkContext::TState::CloseDescriptor(int Descriptor) {
