@@ -207,6 +207,8 @@ void TListers::Run() {
     // Here rather than on the walk, which would close the parent with its last subdirectory.
     open.reset();
     TSequence garbage;
+    bool wakeWalk = false;
+    bool wakeListers = false;
     lock = Acquire(FLock);
     if (node->Dropped) {
       --FHeld;
@@ -218,10 +220,13 @@ void TListers::Run() {
       FSequence.splice(std::next(node), below);
       node->Stage.store(node->Snapshot ? TStage::Listed : TStage::LeftToWalk,
                         std::memory_order_release);
-      if (FWalkWaiting) FWalkWake.notify_one();
-      if (anyBelow && FSleeping > 0) FListerWake.notify_all();
+      wakeWalk = FWalkWaiting;
+      wakeListers = anyBelow && FSleeping > 0;
     }
+    // Woken once the lock is let go, so that the kernel's wake-up does not hold up the others.
     lock.unlock();
+    if (wakeWalk) FWalkWake.notify_one();
+    if (wakeListers) FListerWake.notify_all();
     garbage.clear();
     snapshot.reset();
   }
