@@ -106,12 +106,14 @@ constexpr std::chrono::milliseconds FineSettledAfter = 50ms;
 
 // --- Files searched ahead by the listers ---
 
-// The files that the walk's batch would read whole; longer ones it reads itself.
-constexpr int64_t MostBytesOfAFileAhead = int64_t{64} << 10;
+// Files up to this size are searched ahead; the walk reads longer ones itself, one after the
+// other. Past the batch's 64 KiB, since that left the walk copying most of a tree of libraries
+// and programs while the listers were a quarter busy (/usr on 15 processors: 0.97 -> 0.85 s).
+constexpr int64_t MostBytesOfAFileAhead = int64_t{1} << 20;
 // A lister holds its directory back from the walk until its files are scanned, or the walk waits
 // for it: past this much of a directory, the walk's own batch reads the rest instead.
 constexpr std::size_t MostFilesOfADirectoryAhead = 64;
-constexpr int64_t MostBytesOfADirectoryAhead = int64_t{1} << 20;
+constexpr int64_t MostBytesOfADirectoryAhead = int64_t{4} << 20;
 
 // --- Batches of small files on submission rings ---
 

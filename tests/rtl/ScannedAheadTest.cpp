@@ -19,6 +19,7 @@
 #include "Subdirectories.h"
 #include "WalkOptions.h"
 #include "rtl/internal/Listing.h"
+#include "rtl/internal/Tuning.h"
 #include "rtl/internal/WalkContext.h"
 
 namespace {
@@ -29,7 +30,7 @@ using TOnEnter = std::function<void(const std::string& Directory)>;
 
 const std::string Needle = "Quaylt_needle";
 // Longer than the files that the listers read whole.
-const std::string Big = std::string(70 << 10, 'x') + Needle;
+const std::string Big = std::string(rtl::tuning::MostBytesOfAFileAhead, 'x') + Needle;
 
 std::atomic<int> FilesScanned{0};
 std::atomic<int> PauseAsked{0};
