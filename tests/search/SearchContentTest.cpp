@@ -489,9 +489,9 @@ TEST_P(ContentSearch, AStopEndsTheSearchAndTheNextStartRunsAlone) {
 TEST_F(ContentReadAhead, APriorityChangedDuringTheSearchHoldsForEveryThreadThatReadsForIt) {
   if (rtl::posix::ProcessorsToUse() < 2)
     GTEST_SKIP() << "one processor's time: the worker reads alone";
-  // Longer than the files that the listers search ahead: the worker's batch reads them.
+  // Longer than the files that the listers search ahead: the worker's batch takes them on.
   for (const char* name : {"a/f.txt", "b/f.txt", "c/f.txt"})
-    tree.WriteFile(name, std::string(70 * KiB, '-') + "needle");
+    tree.WriteFile(name, std::string(rtl::tuning::MostBytesOfAFileAhead, '-') + "needle");
   find.SetContainingText("needle");
   int entered = 0;
   std::map<int, int> readers;

@@ -38,6 +38,7 @@
 #include "WalkOptions.h"
 #include "rtl/MainThread.h"
 #include "rtl/internal/Listing.h"
+#include "rtl/internal/Tuning.h"
 #include "rtl/linux/Descriptors.h"
 #include "rtl/posix/Listers.h"
 
@@ -263,7 +264,8 @@ TEST_F(UnderPressure, AWalkShortOfDescriptorsMidSearchTakesBackTheListersAndLose
   ManyDirectories(12, 8, 12);
   // Longer than what the listers or a batch read: the worker opens each itself.
   for (int top = 0; top < 12; ++top)
-    tree.WriteFile("t" + std::to_string(top) + "/long.txt", std::string(70 << 10, '-') + "needle");
+    tree.WriteFile("t" + std::to_string(top) + "/long.txt",
+                   std::string(rtl::tuning::MostBytesOfAFileAhead, '-') + "needle");
   const Lines names = Search("");
   const Lines hits = Search("needle");
   for (const std::string& text : {std::string(), std::string("needle")}) {
