@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -58,13 +59,19 @@ off_t ScanFile(int Directory, const char* Name, const TCompiledScan& Scan, const
 }  // namespace
 
 void TScannedFiles::Add(std::string_view Name, const struct stat& Status, bool Holds) {
-  FFiles.insert_or_assign(std::string(Name), TFile{Status.st_dev, Status.st_ino, Status.st_size,
-                                                   TEntryTimes::Of(Status), Holds});
+  FFiles.push_back({std::string(Name), TFile{Status.st_dev, Status.st_ino, Status.st_size,
+                                             TEntryTimes::Of(Status), Holds}});
+}
+
+void TScannedFiles::Seal() {
+  std::sort(FFiles.begin(), FFiles.end(),
+            [](const TNamed& a, const TNamed& b) { return a.Name < b.Name; });
 }
 
 const TScannedFiles::TFile* TScannedFiles::Find(std::string_view Name) const {
-  const auto found = FFiles.find(Name);
-  return found != FFiles.end() ? &found->second : nullptr;
+  const auto found = std::lower_bound(FFiles.begin(), FFiles.end(), Name,
+                                      [](const TNamed& a, std::string_view b) { return a.Name < b; });
+  return found != FFiles.end() && found->Name == Name ? &found->File : nullptr;
 }
 
 std::optional<bool> TScannedFiles::TFile::HoldsIfUnchanged(const struct stat& Now) const {
@@ -100,6 +107,7 @@ std::unique_ptr<const TScannedFiles> ScanFiles(TDirSnapshot& Snapshot, const TCo
     bytes += read;
   }
   if (scanned->Empty()) return nullptr;
+  scanned->Seal();
   return scanned;
 }
 

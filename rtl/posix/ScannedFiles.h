@@ -8,11 +8,11 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rtl/internal/Mask.h"
 #include "rtl/internal/WalkContext.h"
@@ -45,13 +45,20 @@ class TScannedFiles {
     std::optional<bool> HoldsIfUnchanged(const struct stat& Now) const;
   };
 
+  // Each Name once; Seal once all are added.
   void Add(std::string_view Name, const struct stat& Status, bool Holds);
+  void Seal();
   // The file Name as it was scanned, or null when it was not.
   const TFile* Find(std::string_view Name) const;
   bool Empty() const { return FFiles.empty(); }
 
  private:
-  std::map<std::string, TFile, std::less<>> FFiles;
+  struct TNamed {
+    std::string Name;
+    TFile File;
+  };
+  // By name once sealed: the walk looks each file up twice, and a directory holds few of them.
+  std::vector<TNamed> FFiles;
 };
 
 // Scans the small regular files of Snapshot, read whole, whose names Scan's mask matches and
