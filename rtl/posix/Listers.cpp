@@ -312,7 +312,7 @@ void TListers::Passed(const TDrivePath& Directory) {
 }
 
 bool TListers::CloseLater(int Descriptor) {
-  if (FHeldAtMost / 2 == 0) return false;
+  if (LeftOverTogether() == 0) return false;
   try {
     FLeftOver.Descriptors.push_back(Descriptor);
   } catch (const std::bad_alloc&) {
@@ -323,7 +323,7 @@ bool TListers::CloseLater(int Descriptor) {
 }
 
 void TListers::DisposeLater(std::unique_ptr<TDirSnapshot> Snapshot) {
-  if (!Snapshot->ReadAhead() || FHeldAtMost / 2 == 0) return;
+  if (!Snapshot->ReadAhead() || LeftOverTogether() == 0) return;
   try {
     FLeftOver.Snapshots.push_back(std::move(Snapshot));
   } catch (const std::bad_alloc&) {
@@ -333,16 +333,19 @@ void TListers::DisposeLater(std::unique_ptr<TDirSnapshot> Snapshot) {
 }
 
 void TListers::DisposeLater(TSequence& Garbage) {
-  if (Garbage.empty() || FHeldAtMost / 2 == 0) return;
+  if (Garbage.empty() || LeftOverTogether() == 0) return;
   FLeftOver.Nodes.splice(FLeftOver.Nodes.end(), Garbage);
   HandOverLeftOver();
 }
 
+std::size_t TListers::LeftOverTogether() const {
+  return FHeldAtMost / 2;
+}
+
 void TListers::HandOverLeftOver() {
-  // Half as many of each at a time as listings are held. Until the listers have taken the last
-  // of these, the walk lets go of its own, so that no more than that many wait, descriptors
-  // among them.
-  const std::size_t together = FHeldAtMost / 2;
+  // Until the listers have taken the last of these, the walk lets go of its own, so that no more
+  // than that many wait, descriptors among them.
+  const std::size_t together = LeftOverTogether();
   if (FLeftOver.Descriptors.size() < together && FLeftOver.Snapshots.size() < together &&
       FLeftOver.Nodes.size() < together)
     return;

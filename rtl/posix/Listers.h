@@ -87,6 +87,9 @@ class TListers {
   bool AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterator Node);
   // On the walking thread, Garbage from under the lock: destroyed on the listers as well.
   void DisposeLater(TSequence& Garbage);
+  // How many of each kind the walk hands to the listers at a time: half as many as listings are
+  // held. None once it was short of descriptors, or where none are held: it lets go itself.
+  std::size_t LeftOverTogether() const;
   // On the walking thread: hands what it is done with to the listers once there is enough of it,
   // or lets go of it itself while they have not taken the last of it yet.
   void HandOverLeftOver();
