@@ -42,7 +42,8 @@ TListers::TListers(std::size_t HeldAtMost, std::optional<std::chrono::nanosecond
     : FSettledAfter(SettledAfter),
       FScan(std::move(Scan)),
       FControl(std::move(Control)),
-      FHeldAtMost(HeldAtMost) {}
+      FHeldAtMost(HeldAtMost),
+      FPending(FSequence) {}
 
 TListers::~TListers() {
   FLeftOver.Clear();
@@ -124,14 +125,13 @@ void TListers::NodesBelow(TDirSnapshot& Snapshot,
     if (index % tuning::EntriesBetweenStopLooks == 0 && Stopped()) break;
     if (!Filter->Passes(Snapshot, index)) continue;
     if (!parent) {
-      parent = std::make_shared<const TParent>(TParent{Snapshot.Path()});
+      parent = std::make_shared<const TParent>(TParent{Snapshot.Path(), Filter});
       open = HoldOpen(Snapshot);
     }
     TNode& node = Below.emplace_back();
     node.Parent = parent;
     node.OpenParent = open;
     node.Name = Snapshot.Name(index);
-    node.Filter = Filter;
   }
   Snapshot.MarkSubdirectoriesListedAhead();
 }
@@ -154,7 +154,7 @@ std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParen
   while (GoOn() && snapshot->ReadMore()) {
   }
   if (!snapshot->Complete()) return nullptr;
-  NodesBelow(*snapshot, Node.Filter, Below);
+  NodesBelow(*snapshot, Node.Parent->Filter, Below);
   if (Scan)
     snapshot->SetScannedFiles(ScanFiles(
         *snapshot, *FScan, [this] { return Paused() || Stopped(); }, Node.Wanted));
@@ -162,10 +162,23 @@ std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParen
 }
 
 TSequence::iterator TListers::Claimable() {
-  if (FHeld >= FHeldAtMost) return FSequence.end();
-  return std::find_if(FSequence.begin(), FSequence.end(), [](const TNode& node) {
-    return !node.Dropped && node.Stage.load(std::memory_order_relaxed) == TStage::Pending;
-  });
+  return FHeld < FHeldAtMost ? FPending.First() : FSequence.end();
+}
+
+TSequence::iterator TListers::FirstPendingAfter(TSequence::iterator Node) {
+  // Few are not: those claimed since it was.
+  TSequence::iterator next = std::next(Node);
+  while (next != FSequence.end() && next->Stage.load(std::memory_order_relaxed) != TStage::Pending)
+    ++next;
+  return next;
+}
+
+void TListers::InsertBefore(TSequence::iterator At, TSequence::iterator NextPending,
+                            TSequence& Run) {
+  if (Run.empty()) return;
+  const TSequence::iterator first = Run.begin();
+  FSequence.splice(At, Run);
+  FPending.LinkBefore(NextPending, first, At);
 }
 
 void TListers::Run() {
@@ -189,6 +202,7 @@ void TListers::Run() {
       FHandedOverTaken = false;
       continue;
     }
+    FPending.Unlink(node);
     node->Stage.store(TStage::Listing, std::memory_order_relaxed);
     ++FHeld;
     const bool scan = FScan && FListedToGetAhead == 0;
@@ -217,7 +231,7 @@ void TListers::Run() {
     } else {
       node->Snapshot = std::move(snapshot);
       const bool anyBelow = !below.empty();
-      FSequence.splice(std::next(node), below);
+      if (anyBelow) InsertBefore(std::next(node), FirstPendingAfter(node), below);
       node->Stage.store(node->Snapshot ? TStage::Listed : TStage::LeftToWalk,
                         std::memory_order_release);
       wakeWalk = FWalkWaiting;
@@ -237,7 +251,11 @@ void TListers::Drop(TSequence::iterator Node, TSequence& Garbage) {
     Node->Dropped = true;
     return;
   }
-  if (Node->Stage.load(std::memory_order_relaxed) != TStage::Pending) --FHeld;
+  if (Node->Stage.load(std::memory_order_relaxed) == TStage::Pending) {
+    FPending.Unlink(Node);
+  } else {
+    --FHeld;
+  }
   Garbage.splice(Garbage.end(), FSequence, Node);
 }
 
@@ -390,7 +408,7 @@ void TListers::Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude)
     std::unique_lock lock = Acquire(FLock);
     // What was listed ahead below it came from an older listing of it.
     DropBelow(Snapshot.Path(), garbage);
-    FSequence.splice(FSequence.begin(), below);
+    InsertBefore(FSequence.begin(), FPending.First(), below);
     if (FSleeping > 0) FListerWake.notify_all();
   }
   DisposeLater(garbage);

@@ -20,6 +20,7 @@
 #include "rtl/posix/DirSnapshot.h"
 #include "rtl/posix/DrivePath.h"
 #include "rtl/posix/ListingNode.h"
+#include "rtl/posix/PendingNodes.h"
 #include "rtl/posix/ScannedFiles.h"
 
 namespace rtl::posix {
@@ -78,6 +79,10 @@ class TListers {
   // Nothing where the directory is no longer open or too many are.
   std::shared_ptr<const TOpenParent> HoldOpen(TDirSnapshot& Snapshot) const;
   TSequence::iterator Claimable();
+  TSequence::iterator FirstPendingAfter(TSequence::iterator Node);
+  // Moves Run, new pending nodes, into the sequence in front of At, and among the pending ones
+  // in front of NextPending, the first of them past At (or the end).
+  void InsertBefore(TSequence::iterator At, TSequence::iterator NextPending, TSequence& Run);
   // Each removes nodes into Garbage, to be destroyed once the lock is let go; nodes being listed
   // are only marked.
   void Drop(TSequence::iterator Node, TSequence& Garbage);
@@ -107,6 +112,7 @@ class TListers {
   std::condition_variable FListerWake;
   std::condition_variable FWalkWake;
   TSequence FSequence;
+  TPendingNodes FPending;
   // Nodes being listed, listed, or left to the walk: each holds a place in the window.
   std::size_t FHeld = 0;
   std::size_t FSleeping = 0;

@@ -55,6 +55,8 @@ struct TParent {
   }
 
   const TDrivePath Path;
+  // Which of its entries' own subdirectories are listed in turn.
+  const std::shared_ptr<const TSubdirectoryFilter> Filter;
 };
 
 // A copy of a parent's descriptor, so that its subdirectories are opened by name in it rather than
@@ -79,23 +81,26 @@ class TOpenParent {
 
 enum class TStage { Pending, Listing, Listed, LeftToWalk };
 
+struct TNode;
+using TSequence = std::list<TNode>;
+
 // A directory that the walk will enter, in its place in the walk's order.
 struct TNode {
   std::shared_ptr<const TParent> Parent;
   // Until a lister takes it on; then the lister lets it go, which may close it.
   std::shared_ptr<const TOpenParent> OpenParent;
   std::string Name;
-  std::shared_ptr<const TSubdirectoryFilter> Filter;
   std::atomic<TStage> Stage{TStage::Pending};
   // Passed by while it was being listed; the lister that lists it removes it.
   bool Dropped = false;
   // The walk waits for it: its lister searches no more of its files.
   std::atomic<bool> Wanted{false};
   std::unique_ptr<TDirSnapshot> Snapshot;
+  // Its neighbours among the pending nodes while it is one; the sequence's end where it has none.
+  TSequence::iterator PendingPrev;
+  TSequence::iterator PendingNext;
 
   bool Lists(const TDrivePath& Directory) const { return Parent->Holds(Directory, Name); }
 };
-
-using TSequence = std::list<TNode>;
 
 }  // namespace rtl::posix
