@@ -11,10 +11,6 @@ int DriveLetterIndex(char c) {
   return NoDriveLetter;
 }
 
-bool IsPathSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
 int PathDriveIndex(std::string_view Path) {
   if (Path.size() < 2 || Path[1] != ':') return NoDriveLetter;
   return DriveLetterIndex(Path[0]);

@@ -15,7 +15,10 @@ constexpr int NoDriveLetter = -1;
 
 // 0 for A or a to 25 for Z or z, else NoDriveLetter.
 int DriveLetterIndex(char c);
-bool IsPathSeparator(char c);
+// Inline: the walk asks it of every character of every path it resolves.
+inline bool IsPathSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 // The letter's index when Path begins with a letter and a colon, else NoDriveLetter.
 int PathDriveIndex(std::string_view Path);
 

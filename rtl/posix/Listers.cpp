@@ -290,6 +290,7 @@ bool TListers::AwaitListed(std::unique_lock<std::mutex>& Lock, TSequence::iterat
 std::unique_ptr<TDirSnapshot> TListers::Take(const TDrivePath& Directory) {
   TSequence garbage;
   std::unique_ptr<TDirSnapshot> snapshot;
+  bool wakeListers = false;
   {
     std::unique_lock lock = Acquire(FLock);
     // The walk's next directory stands first, unless it passed some by; past the listings held,
@@ -311,8 +312,9 @@ std::unique_ptr<TDirSnapshot> TListers::Take(const TDrivePath& Directory) {
     }
     snapshot = std::move(node->Snapshot);
     Drop(node, garbage);
-    if (FSleeping > 0 && FHeld <= FHeldAtMost / 2) FListerWake.notify_all();
+    wakeListers = FSleeping > 0 && FHeld <= FHeldAtMost / 2;
   }
+  if (wakeListers) FListerWake.notify_all();
   DisposeLater(garbage);
   if (snapshot && !snapshot->Unchanged()) snapshot.reset();
   return snapshot;
@@ -320,12 +322,14 @@ std::unique_ptr<TDirSnapshot> TListers::Take(const TDrivePath& Directory) {
 
 void TListers::Passed(const TDrivePath& Directory) {
   TSequence garbage;
+  bool wakeListers = false;
   {
     std::unique_lock lock = Acquire(FLock);
     // Left by a walk that did not go down as far as the listers did (a path grown too long).
     DropBelow(Directory, garbage);
-    if (!garbage.empty() && FSleeping > 0 && FHeld <= FHeldAtMost / 2) FListerWake.notify_all();
+    wakeListers = !garbage.empty() && FSleeping > 0 && FHeld <= FHeldAtMost / 2;
   }
+  if (wakeListers) FListerWake.notify_all();
   DisposeLater(garbage);
 }
 
@@ -374,7 +378,9 @@ void TListers::HandOverLeftOver() {
     return;
   }
   FHandedOver.Swap(FLeftOver);
-  if (FSleeping > 0) FListerWake.notify_one();
+  const bool wakeLister = FSleeping > 0;
+  lock.unlock();
+  if (wakeLister) FListerWake.notify_one();
 }
 
 bool TListers::GiveBack() {
@@ -404,13 +410,15 @@ void TListers::Queue(TDirSnapshot& Snapshot, std::string_view Mask, int Exclude)
   }
   NodesBelow(Snapshot, FFilter, below);
   TSequence garbage;
+  bool wakeListers = false;
   {
     std::unique_lock lock = Acquire(FLock);
     // What was listed ahead below it came from an older listing of it.
     DropBelow(Snapshot.Path(), garbage);
+    wakeListers = FSleeping > 0 && (!below.empty() || !garbage.empty());
     InsertBefore(FSequence.begin(), FPending.First(), below);
-    if (FSleeping > 0) FListerWake.notify_all();
   }
+  if (wakeListers) FListerWake.notify_all();
   DisposeLater(garbage);
 }
 
