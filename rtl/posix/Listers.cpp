@@ -166,7 +166,7 @@ TSequence::iterator TListers::Claimable() {
 }
 
 TSequence::iterator TListers::FirstPendingAfter(TSequence::iterator Node) {
-  // Few are not: those claimed since it was.
+  // Few of the nodes past it are not pending: those claimed since it was.
   TSequence::iterator next = std::next(Node);
   while (next != FSequence.end() && next->Stage.load(std::memory_order_relaxed) != TStage::Pending)
     ++next;

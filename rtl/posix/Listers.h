@@ -79,6 +79,7 @@ class TListers {
   // Nothing where the directory is no longer open or too many are.
   std::shared_ptr<const TOpenParent> HoldOpen(TDirSnapshot& Snapshot) const;
   TSequence::iterator Claimable();
+  // The first pending node past Node in the sequence, or its end.
   TSequence::iterator FirstPendingAfter(TSequence::iterator Node);
   // Moves Run, new pending nodes, into the sequence in front of At, and among the pending ones
   // in front of NextPending, the first of them past At (or the end).
