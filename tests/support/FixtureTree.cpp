@@ -75,8 +75,31 @@ std::unique_ptr<TFixtureTree> MemoryTree() {
   return std::make_unique<TFixtureTree>();
 }
 
+#ifdef _WIN32
+// Removes Path and what it holds, but never what a link in it leads to: the library's
+// remove_all, and Wine's RemoveDirectory under it, follow a host's link to a directory into what
+// it leads to. A link is left where it is, with the directories that hold it.
+static void RemoveWithoutFollowing(const fs::path& Path) {
+  const DWORD attributes = GetFileAttributesW(Path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return;
+  // A read-only entry cannot be removed; a test may have made one.
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    SetFileAttributesW(Path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  std::error_code ignored;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    for (fs::directory_iterator entry(Path, ignored), end; entry != end; entry.increment(ignored))
+      RemoveWithoutFollowing(entry->path());
+  }
+  fs::remove(Path, ignored);
+}
+#endif
+
 TFixtureTree::~TFixtureTree() {
   for (char letter : FMapped) rtl::UnmapDrive(letter);
+#ifdef _WIN32
+  RemoveWithoutFollowing(FRoot);
+#else
   std::error_code ignored;
   // Restore search rights first, in case a test took them away.
   for (auto it = fs::recursive_directory_iterator(
@@ -85,7 +108,9 @@ TFixtureTree::~TFixtureTree() {
     if (it->is_directory(ignored) && !it->is_symlink(ignored))
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
+  // Here the library removes a link itself, never what it leads to.
   fs::remove_all(FRoot, ignored);
+#endif
 }
 
 std::string TFixtureTree::HostPath(const std::string& Relative) const {

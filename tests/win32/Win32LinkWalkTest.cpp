@@ -164,4 +164,30 @@ TEST_F(LinkWalk, AContentSearchThroughTheLoopEnds) {
   EXPECT_EQ(recorder.Completions(), 1);
 }
 
+// A tree's removal never follows a link that a test left in it: it would remove what the link
+// leads to, which may be anywhere on the host. The link here leads to another tree of the test's.
+TEST(FixtureTreeRemoval, ALinkLeftInATreeIsLeftAndWhatItLeadsToIsKept) {
+  TFixtureTree outside;
+  outside.WriteFile("kept/file.txt");
+  std::string root;
+  std::string link;
+  {
+    TFixtureTree tree;
+    tree.WriteFile("own/file.txt");
+    root = tree.Root();
+    link = tree.HostPath("own/away");
+    ASSERT_FALSE(UnixPath(link).empty()) << "not under Wine: no host path for " << link;
+    StartHostProgram("/bin/ln -s \"" + UnixPath(outside.HostPath("kept")) + "\" \"" +
+                     UnixPath(link) + "\"");
+    ASSERT_NE(AttributesOnceSettled(link, true), INVALID_FILE_ATTRIBUTES);
+  }
+  EXPECT_NE(GetFileAttributesA(outside.HostPath("kept/file.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA((root + "\\own\\file.txt").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the rest of the tree is removed";
+  StartHostProgram("/bin/rm -f \"" + UnixPath(link) + "\"");
+  ASSERT_EQ(AttributesOnceSettled(link, false), INVALID_FILE_ATTRIBUTES);
+  RemoveDirectoryA((root + "\\own").c_str());
+  RemoveDirectoryA(root.c_str());
+}
+
 }  // namespace
