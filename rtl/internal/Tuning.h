@@ -58,7 +58,9 @@ constexpr std::size_t WorkerStack = std::size_t{8} << 20;
 // --- Listing ahead of the walk ---
 
 // Three listing threads keep ahead of a walk that only matches names; more would take
-// processors from the readers of a content search.
+// processors from the readers of a content search. Four or six were no faster on 8 and 15
+// processors (1.01-1.11 and 0.96-1.11 of three, name search of the medium and many-dirs trees)
+// and cost a tenth to a third more processor time: the walk itself is the bound there.
 constexpr std::size_t MostListers = 3;
 // The walk and the main thread that serves its calls each keep a processor busy: listing on
 // those only takes turns with them (a name search on two processors was a sixth slower).
