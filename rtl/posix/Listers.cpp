@@ -8,6 +8,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "rtl/internal/DriveTable.h"
 #include "rtl/internal/SpinWait.h"
@@ -48,12 +49,6 @@ TListers::TListers(std::size_t HeldAtMost, std::optional<std::chrono::nanosecond
 TListers::~TListers() {
   FLeftOver.Clear();
   FHandedOver.Clear();
-}
-
-void TListers::TLeftOver::Swap(TLeftOver& Other) {
-  Descriptors.swap(Other.Descriptors);
-  Snapshots.swap(Other.Snapshots);
-  Nodes.swap(Other.Nodes);
 }
 
 void TListers::TLeftOver::Clear() {
@@ -161,6 +156,10 @@ std::unique_ptr<TDirSnapshot> TListers::List(const TNode& Node, const TOpenParen
   return snapshot;
 }
 
+bool TListers::ListersWantWaking() const {
+  return FSleeping > 0 && FHeld <= FHeldAtMost / 2;
+}
+
 TSequence::iterator TListers::Claimable() {
   return FHeld < FHeldAtMost ? FPending.First() : FSequence.end();
 }
@@ -194,7 +193,7 @@ void TListers::Run() {
     if (FEnding) return;
     if (!FHandedOver.Empty()) {
       TLeftOver leftOver;
-      leftOver.Swap(FHandedOver);
+      std::swap(leftOver, FHandedOver);
       FHandedOverTaken = true;
       lock.unlock();
       leftOver.Clear();
@@ -312,7 +311,7 @@ std::unique_ptr<TDirSnapshot> TListers::Take(const TDrivePath& Directory) {
     }
     snapshot = std::move(node->Snapshot);
     Drop(node, garbage);
-    wakeListers = FSleeping > 0 && FHeld <= FHeldAtMost / 2;
+    wakeListers = ListersWantWaking();
   }
   if (wakeListers) FListerWake.notify_all();
   DisposeLater(garbage);
@@ -327,7 +326,7 @@ void TListers::Passed(const TDrivePath& Directory) {
     std::unique_lock lock = Acquire(FLock);
     // Left by a walk that did not go down as far as the listers did (a path grown too long).
     DropBelow(Directory, garbage);
-    wakeListers = !garbage.empty() && FSleeping > 0 && FHeld <= FHeldAtMost / 2;
+    wakeListers = !garbage.empty() && ListersWantWaking();
   }
   if (wakeListers) FListerWake.notify_all();
   DisposeLater(garbage);
@@ -377,7 +376,7 @@ void TListers::HandOverLeftOver() {
     FLeftOver.Clear();
     return;
   }
-  FHandedOver.Swap(FLeftOver);
+  std::swap(FHandedOver, FLeftOver);
   const bool wakeLister = FSleeping > 0;
   lock.unlock();
   if (wakeLister) FListerWake.notify_one();

@@ -79,6 +79,9 @@ class TListers {
   // Nothing where the directory is no longer open or too many are.
   std::shared_ptr<const TOpenParent> HoldOpen(TDirSnapshot& Snapshot) const;
   TSequence::iterator Claimable();
+  // Under the lock, once the walk has freed places: some listers sleep, and half the window is
+  // free again, so that they are woken in a batch rather than for every place.
+  bool ListersWantWaking() const;
   // The first pending node past Node in the sequence, or its end.
   TSequence::iterator FirstPendingAfter(TSequence::iterator Node);
   // Moves Run, new pending nodes, into the sequence in front of At, and among the pending ones
@@ -132,7 +135,6 @@ class TListers {
     std::vector<std::unique_ptr<TDirSnapshot>> Snapshots;
     TSequence Nodes;
     bool Empty() const { return Descriptors.empty() && Snapshots.empty() && Nodes.empty(); }
-    void Swap(TLeftOver& Other);
     // Closes and destroys all it holds.
     void Clear();
   };

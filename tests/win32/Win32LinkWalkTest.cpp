@@ -61,16 +61,27 @@ DWORD AttributesOnceSettled(const std::string& Path, bool Exists) {
   return attributes;
 }
 
+// A host link at Link (a Windows path) to Target, which the host resolves relative to the link's
+// directory; once it shows, its attributes.
+DWORD MakeHostLink(const std::string& Target, const std::string& Link) {
+  StartHostProgram("/bin/ln -s \"" + Target + "\" \"" + UnixPath(Link) + "\"");
+  return AttributesOnceSettled(Link, true);
+}
+
+// Removes the host link itself, never what it leads to; false when it is still there.
+bool RemoveHostLink(const std::string& Link) {
+  StartHostProgram("/bin/rm -f \"" + UnixPath(Link) + "\"");
+  return AttributesOnceSettled(Link, false) == INVALID_FILE_ATTRIBUTES;
+}
+
 // Host links in a tree, removed before the tree is: the tree's removal, and Wine's own
 // RemoveDirectory, would follow them into what they lead to.
 class THostLinks {
  public:
   explicit THostLinks(const TFixtureTree& Tree) : FTree(Tree) {}
   ~THostLinks() {
-    for (const std::string& link : FLinks) {
-      StartHostProgram("/bin/rm -f \"" + UnixPath(link) + "\"");
-      if (AttributesOnceSettled(link, false) != INVALID_FILE_ATTRIBUTES) std::abort();
-    }
+    for (const std::string& link : FLinks)
+      if (!RemoveHostLink(link)) std::abort();
   }
   THostLinks(const THostLinks&) = delete;
   THostLinks& operator=(const THostLinks&) = delete;
@@ -79,13 +90,11 @@ class THostLinks {
   // Only to somewhere within the tree, so that nothing outside it could ever be removed.
   void Make(const std::string& Target, const std::string& Relative) {
     const std::string link = FTree.HostPath(Relative);
-    const std::string command = "/bin/ln -s \"" + Target + "\" \"" + UnixPath(link) + "\"";
     ASSERT_FALSE(UnixPath(link).empty()) << "not under Wine: no host path for " << link;
-    StartHostProgram(command);
+    const DWORD attributes = MakeHostLink(Target, link);
     FLinks.push_back(link);
-    const DWORD attributes = AttributesOnceSettled(link, true);
-    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << command;
-    ASSERT_NE(attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << command;
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << link << " -> " << Target;
+    ASSERT_NE(attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << link << " -> " << Target;
   }
 
  private:
@@ -177,15 +186,12 @@ TEST(FixtureTreeRemoval, ALinkLeftInATreeIsLeftAndWhatItLeadsToIsKept) {
     root = tree.Root();
     link = tree.HostPath("own/away");
     ASSERT_FALSE(UnixPath(link).empty()) << "not under Wine: no host path for " << link;
-    StartHostProgram("/bin/ln -s \"" + UnixPath(outside.HostPath("kept")) + "\" \"" +
-                     UnixPath(link) + "\"");
-    ASSERT_NE(AttributesOnceSettled(link, true), INVALID_FILE_ATTRIBUTES);
+    ASSERT_NE(MakeHostLink(UnixPath(outside.HostPath("kept")), link), INVALID_FILE_ATTRIBUTES);
   }
   EXPECT_NE(GetFileAttributesA(outside.HostPath("kept/file.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesA((root + "\\own\\file.txt").c_str()), INVALID_FILE_ATTRIBUTES)
       << "the rest of the tree is removed";
-  StartHostProgram("/bin/rm -f \"" + UnixPath(link) + "\"");
-  ASSERT_EQ(AttributesOnceSettled(link, false), INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(RemoveHostLink(link));
   RemoveDirectoryA((root + "\\own").c_str());
   RemoveDirectoryA(root.c_str());
 }
