@@ -51,4 +51,8 @@ bool TDirHandle::LookUpSame(const std::string& HostPath, struct stat& Status) co
   return looked == 0 && Same(Status);
 }
 
+bool TDirHandle::LookUpAtPath(const std::string& HostPath, struct stat& Status) const {
+  return stat(HostPath.c_str(), &Status) == 0 && Same(Status);
+}
+
 }  // namespace rtl::posix

@@ -33,6 +33,10 @@ class TDirHandle {
   // The directory as it is now: looked up through the descriptor while it is open (by the path,
   // another may stand there now), else by HostPath. False when it is not the one that was read.
   bool LookUpSame(const std::string& HostPath, struct stat& Status) const;
+  // What HostPath leads to now, whether the descriptor is open or not. False when that is not the
+  // directory that was read: a directory renamed, or moved with one above it, keeps its
+  // descriptor, but its path no longer lists it.
+  bool LookUpAtPath(const std::string& HostPath, struct stat& Status) const;
 
  private:
   bool Same(const struct stat& Status) const {

@@ -315,7 +315,8 @@ std::unique_ptr<TDirSnapshot> TListers::Take(const TDrivePath& Directory) {
   }
   if (wakeListers) FListerWake.notify_all();
   DisposeLater(garbage);
-  if (snapshot && !snapshot->Unchanged()) snapshot.reset();
+  // Handlers have run since it was read; one may have renamed a directory above it.
+  if (snapshot && !snapshot->UnchangedAtItsPath()) snapshot.reset();
   return snapshot;
 }
 

@@ -92,12 +92,9 @@ std::optional<int> TWalkContext::TState::OpenBelowHeld(const posix::TDrivePath& 
     const posix::TDrivePath& path = (*held)->Path();
     if (path.Host != parent || path.Root != Directory.Root) continue;
     // One component, never "." or "..", and no link followed: it stays below the parent, which is
-    // within the drive. A link is left to the look-up from the drive's root, which resolves it
-    // within the drive as a listing without a held parent would.
-    const int descriptor =
-        openat((*held)->OpenDescriptor(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0 && (errno == ELOOP || errno == ENOTDIR)) return std::nullopt;
-    return descriptor;
+    // within the drive. What fails here (a link, a name gone) is left to the look-up from the
+    // drive's root.
+    return openat((*held)->OpenDescriptor(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   }
   return std::nullopt;
 }
@@ -112,9 +109,14 @@ std::unique_ptr<posix::TDirSnapshot> TWalkContext::TState::Open(const posix::TDr
 
 std::unique_ptr<posix::TDirSnapshot> TWalkContext::TState::OpenOnce(
     const posix::TDrivePath& Directory, int& Error) {
-  const std::optional<int> below = OpenBelowHeld(Directory);
-  return below ? posix::TDirSnapshot::FromDescriptor(*below, Directory, Options.SettledAfter, Error)
-               : posix::TDirSnapshot::Open(Directory, Options.SettledAfter, Error);
+  if (const std::optional<int> below = OpenBelowHeld(Directory)) {
+    std::unique_ptr<posix::TDirSnapshot> snapshot =
+        posix::TDirSnapshot::FromDescriptor(*below, Directory, Options.SettledAfter, Error);
+    // A handler may have renamed the held directory, or one above it, since it was opened: what
+    // the path leads to now is listed, as a listing without a held parent would.
+    if (snapshot && snapshot->AtItsPath()) return snapshot;
+  }
+  return posix::TDirSnapshot::Open(Directory, Options.SettledAfter, Error);
 }
 
 std::unique_ptr<posix::TDirSnapshot> TWalkContext::TState::Take(const posix::TDrivePath& Directory,
@@ -127,7 +129,7 @@ std::unique_ptr<posix::TDirSnapshot> TWalkContext::TState::Take(const posix::TDr
   // Every listing ends what was kept.
   std::unique_ptr<posix::TDirSnapshot> kept = std::move(FKept);
   if (kept && kept->Lists(Directory) &&
-      (Since == TSinceLastListing::NothingChanged || kept->Unchanged()))
+      (Since == TSinceLastListing::NothingChanged || kept->UnchangedAtItsPath()))
     return kept;
   Let(std::move(kept));
   if (FListers) {

@@ -304,19 +304,21 @@ TEST_F(FindCost, DescriptorsHeldStayBoundedHoweverDeepTheWalk) {
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
-TEST_F(FindCost, ADirectoryBelowAnOpenWalkListingIsOpenedInTheDirectoryThatWasListed) {
+TEST_F(FindCost, ADirectoryBelowAnOpenWalkListingIsListedWhereItsPathLeadsNow) {
   tree.MkDirs("d/dir0/inner");
   TSearchRec level;
   ASSERT_EQ(Walk().FindFirst("T:\\d\\*", rtl::faDirectory, level, TFindDetail::NameAndKind), 0);
   // A link below it leads where it would without the open listing: within the drive.
   EXPECT_EQ(List("T:\\d\\link0\\*", rtl::faDirectory, TFindDetail::NameAndKind),
             (Names{".", "..", "inner"}));
-  // Meanwhile the listed directory moves: its path names nothing now.
+  // Meanwhile the listed directory moves, still open in the listing: its path names nothing now.
   std::filesystem::rename(tree.HostPath("d"), tree.HostPath("moved"));
-  EXPECT_EQ(List("T:\\d\\dir0\\*", rtl::faDirectory, TFindDetail::NameAndKind),
-            (Names{".", "..", "inner"}));
-  rtl::FindClose(level);
   EXPECT_TRUE(List("T:\\d\\dir0\\*", rtl::faDirectory, TFindDetail::NameAndKind).empty());
+  // And once another takes its place, the path leads there.
+  tree.MkDirs("d/dir0/other");
+  EXPECT_EQ(List("T:\\d\\dir0\\*", rtl::faDirectory, TFindDetail::NameAndKind),
+            (Names{".", "..", "other"}));
+  rtl::FindClose(level);
 }
 
 TEST_F(FindCost, HundredThousandEntriesAreListedEachOnce) {
