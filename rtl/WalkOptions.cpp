@@ -8,7 +8,7 @@ TWalkOptions::TWalkOptions()
     : Listers(tuning::MostListers),
       FilesSearchedAhead(true),
       SecondListingReused(true),
-      HeldLevels(tuning::HeldLevels),
+      OpenedByWholePath(true),
       Rings(tuning::MostRings),
       WideReads(true),
       ScannerHelpers(tuning::MostScannerHelpers) {}
@@ -18,7 +18,7 @@ TWalkOptions TWalkOptions::Simple() {
   options.Listers = 0;
   options.FilesSearchedAhead = false;
   options.SecondListingReused = false;
-  options.HeldLevels = 0;
+  options.OpenedByWholePath = false;
   options.Rings = 0;
   options.WideReads = false;
   options.ScannerHelpers = 0;

@@ -24,9 +24,9 @@ struct TWalkOptions {
   // Whether a directory's second listing (for its subdirectories) is taken from the first one's
   // read, where the directory is unchanged since.
   bool SecondListingReused;
-  // Listings held open while the walk is below them, at most, so that the directories below
-  // are opened by name in them rather than by their whole path.
-  std::size_t HeldLevels;
+  // Whether a directory that the walk reads itself is opened by its whole path in one call, where
+  // no link lies on that path, rather than through its drive's root in three.
+  bool OpenedByWholePath;
   // Submission rings (io_uring) that read a content search's small files in batches, at most:
   // one on the worker, the others each on a thread of its own. None: each file is opened, read
   // and closed by itself.

@@ -93,10 +93,6 @@ constexpr std::chrono::microseconds SpinForListersLock = 20us;
 constexpr std::size_t ListedToGetAhead = 8;
 // How many entries of a directory are looked through between two looks at the search's stop.
 constexpr std::size_t EntriesBetweenStopLooks = 4096;
-// How many listings the walk holds open for their subdirectories at most, whatever the depth:
-// below that, a directory is opened by its path from the drive's root, which costs a look-up per
-// component.
-constexpr std::size_t HeldLevels = 16;
 // How much of a directory the kernel is asked for at a time.
 constexpr std::size_t ListingChunkBytes = 64 * 1024;
 // File systems keep times in steps (FAT's are two seconds, others the kernel's clock tick): an

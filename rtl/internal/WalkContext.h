@@ -1,7 +1,7 @@
 // What one search's walk lists through, made from the search's options: the host's read-ahead
 // machinery (threads that list directories ahead of the walk and may search a content search's
-// small files, the listing kept for a directory's second listing, the directories held open for
-// opening those below them) and the bounds it keeps to. The worker makes one at the start of its
+// small files, the listing kept for a directory's second listing, directories opened by their
+// whole path in one call) and the bounds it keeps to. The worker makes one at the start of its
 // search, lists every directory through it, and ends it before its last event; each of its
 // listings is read through FindNext and closed with FindClose, like any other (see Listing.h),
 // and closed before the context ends.

@@ -86,4 +86,19 @@ int OpenInDrive(const TDrivePath& Path, int Flags) {
   return descriptor;
 }
 
+int OpenByWholePath(const TDrivePath& Path, int Flags) {
+  if (Path.Host.size() + 1 > MaxPathLength) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  if (Contained.load(std::memory_order_relaxed) == TContained::Refused) {
+    errno = ENOSYS;
+    return -1;
+  }
+  open_how how{};
+  how.flags = static_cast<unsigned>(Flags) | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(syscall(SYS_openat2, AT_FDCWD, Path.Host.c_str(), &how, sizeof(how)));
+}
+
 }  // namespace rtl::posix

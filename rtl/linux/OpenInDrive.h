@@ -17,5 +17,9 @@ constexpr int ReadFileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_
 
 // A descriptor opened with Flags, or -1 with errno set.
 int OpenInDrive(const TDrivePath& Path, int Flags);
+// The same in one call, by the whole host path, where no link lies anywhere on it (the host then
+// resolves it as the drive would); -1 with errno set otherwise (ELOOP for a link), and where the
+// host refuses the call.
+int OpenByWholePath(const TDrivePath& Path, int Flags);
 
 }  // namespace rtl::posix

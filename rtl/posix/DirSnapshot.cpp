@@ -104,11 +104,6 @@ bool TDirSnapshot::UnchangedAtItsPath() const {
   return FHandle.LookUpAtPath(FPath.Host, status) && FTimes.SameAs(status);
 }
 
-bool TDirSnapshot::AtItsPath() const {
-  struct stat status {};
-  return FHandle.LookUpAtPath(FPath.Host, status);
-}
-
 bool TDirSnapshot::IsMountPoint(std::string_view Name) const {
   if (FMountPoints == nullptr) return false;
   // A directory bound elsewhere shares its points with the original: one name may stand for a

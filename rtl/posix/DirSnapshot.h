@@ -78,8 +78,6 @@ class TDirSnapshot {
   bool Unchanged() const;
   // Unchanged, and still where its path leads: what a listing of that path would read now.
   bool UnchangedAtItsPath() const;
-  // Its path leads to the directory that was read.
-  bool AtItsPath() const;
   // Its times had settled when it was opened: a change after that moves them on.
   bool Settled() const { return FSettled; }
   // How long the times of what it holds must lie back to have settled.

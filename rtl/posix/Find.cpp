@@ -45,7 +45,7 @@ class TFindListing {
   TFindListing& operator=(const TFindListing&) = delete;
 
   // The walk keeps a listing by name and kind open at every level of its descent, while it lists
-  // the directories below; its context holds some of them open for that.
+  // the directories below; read whole, it needs its directory no more.
   void ReadWhole(std::string_view Mask) {
     FSnapshot->ReadAll();
     if (FSnapshot->AnyUnknownKind()) {
@@ -53,7 +53,7 @@ class TFindListing {
         if (FMask.Matches(FSnapshot->Name(i))) FSnapshot->Kind(i);
     }
     if (FWalk == nullptr) return;
-    FWalk->Hold(*FSnapshot);
+    FWalk->LetDescriptorGo(*FSnapshot);
     // For a walk that will enter the directories that it yields.
     if ((FExclude & faDirectory) == 0) FWalk->ListAheadBelow(*FSnapshot, Mask, FExclude);
   }

@@ -12,6 +12,7 @@
 
 #include "rtl/internal/Tuning.h"
 #include "rtl/linux/Descriptors.h"
+#include "rtl/linux/OpenInDrive.h"
 #include "rtl/posix/EntryDetails.h"
 #include "rtl/posix/Listers.h"
 #include "rtl/posix/ListingDirectory.h"
@@ -81,24 +82,6 @@ TWalkContext::TState::~TState() {
   FListerThreads.End(tuning::HelperGrace);
 }
 
-std::optional<int> TWalkContext::TState::OpenBelowHeld(const posix::TDrivePath& Directory) {
-  if (Directory.DriveRoot) return std::nullopt;
-  const std::string& host = Directory.Host;
-  const std::size_t slash = host.rfind('/');
-  if (slash == std::string::npos || slash + 1 >= host.size()) return std::nullopt;
-  const std::string_view parent(host.data(), slash == 0 ? 1 : slash);
-  const char* name = host.c_str() + slash + 1;
-  for (auto held = FHeld.rbegin(); held != FHeld.rend(); ++held) {
-    const posix::TDrivePath& path = (*held)->Path();
-    if (path.Host != parent || path.Root != Directory.Root) continue;
-    // One component, never "." or "..", and no link followed: it stays below the parent, which is
-    // within the drive. What fails here (a link, a name gone) is left to the look-up from the
-    // drive's root.
-    return openat((*held)->OpenDescriptor(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  }
-  return std::nullopt;
-}
-
 std::unique_ptr<posix::TDirSnapshot> TWalkContext::TState::Open(const posix::TDrivePath& Directory,
                                                                 int& Error) {
   std::unique_ptr<posix::TDirSnapshot> snapshot = OpenOnce(Directory, Error);
@@ -109,14 +92,33 @@ std::unique_ptr<posix::TDirSnapshot> TWalkContext::TState::Open(const posix::TDr
 
 std::unique_ptr<posix::TDirSnapshot> TWalkContext::TState::OpenOnce(
     const posix::TDrivePath& Directory, int& Error) {
-  if (const std::optional<int> below = OpenBelowHeld(Directory)) {
-    std::unique_ptr<posix::TDirSnapshot> snapshot =
-        posix::TDirSnapshot::FromDescriptor(*below, Directory, Options.SettledAfter, Error);
-    // A handler may have renamed the held directory, or one above it, since it was opened: what
-    // the path leads to now is listed, as a listing without a held parent would.
-    if (snapshot && snapshot->AtItsPath()) return snapshot;
+  if (Options.OpenedByWholePath && !ReachedThroughLink(Directory.Root)) {
+    const int descriptor = posix::OpenByWholePath(Directory, O_RDONLY | O_DIRECTORY);
+    if (descriptor >= 0)
+      return posix::TDirSnapshot::FromDescriptor(descriptor, Directory, Options.SettledAfter, Error);
+    // A link on the way, or a failure, is left to the look-up through the drive's root.
+    if (errno == ELOOP) NoteWhetherReachedThroughLink(Directory.Root);
   }
   return posix::TDirSnapshot::Open(Directory, Options.SettledAfter, Error);
+}
+
+bool TWalkContext::TState::ReachedThroughLink(const std::string& Root) const {
+  return std::find(FRootsThroughLinks.begin(), FRootsThroughLinks.end(), Root) !=
+         FRootsThroughLinks.end();
+}
+
+void TWalkContext::TState::NoteWhetherReachedThroughLink(const std::string& Root) {
+  const int root = posix::OpenByWholePath({Root, Root, true}, O_PATH | O_DIRECTORY);
+  if (root >= 0) {
+    close(root);
+    return;
+  }
+  if (errno != ELOOP) return;
+  try {
+    FRootsThroughLinks.push_back(Root);
+  } catch (const std::bad_alloc&) {
+    // Then each of its directories tries its whole path first.
+  }
 }
 
 std::unique_ptr<posix::TDirSnapshot> TWalkContext::TState::Take(const posix::TDrivePath& Directory,
@@ -140,7 +142,6 @@ std::unique_ptr<posix::TDirSnapshot> TWalkContext::TState::Take(const posix::TDr
 }
 
 void TWalkContext::TState::Done(std::unique_ptr<posix::TDirSnapshot> Snapshot) {
-  Unhold(*Snapshot);
   if (!Options.SecondListingReused || !Snapshot->Complete()) {
     Let(std::move(Snapshot));
     return;
@@ -149,24 +150,7 @@ void TWalkContext::TState::Done(std::unique_ptr<posix::TDirSnapshot> Snapshot) {
   FKept = std::move(Snapshot);
 }
 
-void TWalkContext::TState::Hold(posix::TDirSnapshot& Snapshot) {
-  if (Snapshot.OpenDescriptor() < 0) return;
-  if (FHeld.size() < Options.HeldLevels) {
-    try {
-      FHeld.push_back(&Snapshot);
-      return;
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  CloseDescriptor(Snapshot.TakeDescriptor());
-}
-
-void TWalkContext::TState::Unhold(posix::TDirSnapshot& Snapshot) {
-  const auto held = std::find(FHeld.begin(), FHeld.end(), &Snapshot);
-  if (held == FHeld.end()) return;
-  FHeld.erase(held);
-  // A walk's listing of subdirectories comes after the one by the mask, never before it, so its
-  // directory is not worth holding for the next listing.
+void TWalkContext::TState::LetDescriptorGo(posix::TDirSnapshot& Snapshot) {
   CloseDescriptor(Snapshot.TakeDescriptor());
 }
 
@@ -187,24 +171,17 @@ void TWalkContext::TState::PassedBelow(const posix::TDrivePath& Directory) {
 bool TWalkContext::TState::GiveBack() {
   bool given = FListers && FListers->GiveBack();
   // Closed here and now, not left to the listers: the walk needs the descriptors back.
-  const auto closeNow = [&given](posix::TDirSnapshot& Snapshot) {
-    const int descriptor = Snapshot.TakeDescriptor();
-    if (descriptor < 0) return;
-    close(descriptor);
+  const int kept = FKept ? FKept->TakeDescriptor() : -1;
+  if (kept >= 0) {
+    close(kept);
     given = true;
-  };
-  if (FKept) closeNow(*FKept);
+  }
   FKept.reset();
-  // The listings held for the directories below them go on by their paths.
-  for (posix::TDirSnapshot* held : FHeld) closeNow(*held);
-  FHeld.clear();
-  Options.HeldLevels = 0;
   return given;
 }
 
 void TWalkContext::TState::Let(std::unique_ptr<posix::TDirSnapshot> Snapshot) {
   if (!Snapshot) return;
-  Unhold(*Snapshot);
   CloseDescriptor(Snapshot->TakeDescriptor());
   if (FListers) FListers->DisposeLater(std::move(Snapshot));
 }

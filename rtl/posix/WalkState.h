@@ -1,11 +1,11 @@
-// The POSIX host's side of a walk context: its listers, the listing kept for a directory's second
-// listing, and the listings held open for the directories below them. Used on the walking thread
-// only, by the context's listings.
+// The POSIX host's side of a walk context: its listers, and the listing kept for a directory's
+// second listing. Used on the walking thread only, by the context's listings.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "rtl/internal/HelperThreads.h"
@@ -31,10 +31,9 @@ struct TWalkContext::TState {
   // A listing that its walk is done with: kept for the next listing when whole, else let go.
   void Done(std::unique_ptr<posix::TDirSnapshot> Snapshot);
 
-  // For a listing that stays open while the walk lists the directories below it: they are then
-  // opened relative to it, by name. Only the first Options.HeldLevels keep their descriptor.
-  void Hold(posix::TDirSnapshot& Snapshot);
-  void Unhold(posix::TDirSnapshot& Snapshot);
+  // For a listing read whole, which stays open while the walk lists the directories below it: it
+  // needs its directory no more, and lets the descriptor go.
+  void LetDescriptorGo(posix::TDirSnapshot& Snapshot);
 
   // Has the directories below Snapshot, read whole, that a listing by Mask excluding Exclude
   // yields, listed ahead, unless they are already.
@@ -53,8 +52,10 @@ struct TWalkContext::TState {
   void StartListers(std::optional<TFileScan> Scan);
   std::unique_ptr<posix::TDirSnapshot> Open(const posix::TDrivePath& Directory, int& Error);
   std::unique_ptr<posix::TDirSnapshot> OpenOnce(const posix::TDrivePath& Directory, int& Error);
-  // A descriptor (or -1 with errno) when a listing of the parent is held; else nothing.
-  std::optional<int> OpenBelowHeld(const posix::TDrivePath& Directory);
+  // Whether a drive's root is reached through a link, so that no whole path below it opens; noted
+  // once one of them failed for a link.
+  bool ReachedThroughLink(const std::string& Root) const;
+  void NoteWhetherReachedThroughLink(const std::string& Root);
   void Let(std::unique_ptr<posix::TDirSnapshot> Snapshot);
   void CloseDescriptor(int Descriptor);
 
@@ -62,7 +63,7 @@ struct TWalkContext::TState {
   std::shared_ptr<posix::TListers> FListers;
   THelperThreads FListerThreads;
   std::unique_ptr<posix::TDirSnapshot> FKept;
-  std::vector<posix::TDirSnapshot*> FHeld;
+  std::vector<std::string> FRootsThroughLinks;
 };
 
 }  // namespace rtl

@@ -13,7 +13,7 @@ TWalkContext::TWalkContext(const TWalkOptions& Options, TWalkControl, std::optio
   FState->Options.Listers = 0;
   FState->Options.FilesSearchedAhead = false;
   FState->Options.SecondListingReused = false;
-  FState->Options.HeldLevels = 0;
+  FState->Options.OpenedByWholePath = false;
   FState->Options.Rings = 0;
 }
 

@@ -290,7 +290,8 @@ TEST_F(FindCost, DescriptorsHeldStayBoundedHoweverDeepTheWalk) {
   EndKeptListing();
   EXPECT_EQ(OpenDescriptors(), before);
 
-  // One open listing per level, as the walk holds them while it descends.
+  // One open listing per level, as the walk holds them while it descends: read whole, none keeps
+  // its descriptor.
   std::vector<TSearchRec> levels(41);
   std::string windows = "T:\\d";
   for (TSearchRec& level : levels) {
@@ -298,19 +299,23 @@ TEST_F(FindCost, DescriptorsHeldStayBoundedHoweverDeepTheWalk) {
               0);
     windows += "\\n";
   }
-  EXPECT_EQ(OpenDescriptors(), before + Walk().Options().HeldLevels);
+  EXPECT_EQ(OpenDescriptors(), before);
   for (TSearchRec& level : levels) rtl::FindClose(level);
   EndKeptListing();
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
-TEST_F(FindCost, ADirectoryBelowAnOpenWalkListingIsListedWhereItsPathLeadsNow) {
+TEST_F(FindCost, ADirectoryIsListedWhereItsPathLeadsNow) {
   tree.MkDirs("d/dir0/inner");
+  // Through a link on the way, within the drive; also on a drive whose root is reached through
+  // one, each time.
+  tree.Symlink(tree.Root(), "through");
+  tree.MapDrive('L', "through");
+  for (const char* linked : {"T:\\d\\link0\\*", "L:\\d\\dir0\\*", "L:\\d\\link1\\*"})
+    EXPECT_EQ(List(linked, rtl::faDirectory, TFindDetail::NameAndKind), (Names{".", "..", "inner"}))
+        << linked;
   TSearchRec level;
   ASSERT_EQ(Walk().FindFirst("T:\\d\\*", rtl::faDirectory, level, TFindDetail::NameAndKind), 0);
-  // A link below it leads where it would without the open listing: within the drive.
-  EXPECT_EQ(List("T:\\d\\link0\\*", rtl::faDirectory, TFindDetail::NameAndKind),
-            (Names{".", "..", "inner"}));
   // Meanwhile the listed directory moves, still open in the listing: its path names nothing now.
   std::filesystem::rename(tree.HostPath("d"), tree.HostPath("moved"));
   EXPECT_TRUE(List("T:\\d\\dir0\\*", rtl::faDirectory, TFindDetail::NameAndKind).empty());

@@ -2,8 +2,8 @@
 // step, so whatever the walk's helpers read ahead, a search must report exactly what the plain
 // walk reports under the same changes. Random trees are searched both ways while the handlers
 // make the same random changes at the same events (files written, rewritten, removed and
-// renamed, directories made, removed and renamed, near the walk and far ahead of it); the events,
-// with each hit's size and attributes, must be the same.
+// renamed; directories made, removed, renamed or replaced by a link, near the walk and far ahead
+// of it); the events, with each hit's size and attributes, must be the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +48,7 @@ class TChangingTree {
     const std::string directory = directories[Draw(directories.size())];
     const std::string name = Numbered("n", ++FMade);
     std::error_code ignored;
-    switch (Draw(8)) {
+    switch (Draw(9)) {
       case 0:
         FTree.WriteFile(Below(directory, name + ".txt"), Contents[Draw(std::size(Contents))]);
         break;
@@ -76,6 +76,15 @@ class TChangingTree {
         // elsewhere.
         if (const std::vector<std::string> above = Above(EventDirectory); !above.empty())
           Rename(above[Draw(above.size())], name);
+        break;
+      case 8:
+        // Moved away, with a link to it in its place: the walk's listings follow such a link,
+        // within the drive, though the walk does not enter one that it lists.
+        if (!directory.empty()) {
+          const fs::path from = FTree.HostPath(directory);
+          fs::rename(from, from.parent_path() / name, ignored);
+          fs::create_directory_symlink(name, from, ignored);
+        }
         break;
     }
   }
