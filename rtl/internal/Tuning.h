@@ -70,9 +70,9 @@ constexpr std::size_t KeptBusy = 2;
 // listers to close them. Fewer than the fewest are not worth the threads.
 constexpr std::size_t MostHeldAhead = 64;
 constexpr std::size_t FewestHeldAhead = 4;
-// Of the descriptors free when a search starts, those that the walk keeps for itself (its held
-// levels, its listings, the file it reads, its rings), and the share of the rest that listing
-// ahead may use: each listing held ahead may have its parent open and wait to be closed too.
+// Of the descriptors free when a search starts, those that the walk keeps for itself (its
+// listings, the file it reads, its rings), and the share of the rest that listing ahead may use:
+// each listing held ahead may have its parent open and wait to be closed too.
 constexpr std::size_t WalksOwnDescriptors = 32;
 constexpr std::size_t DescriptorsPerHeldListing = 3;
 // Of a directory with more subdirectories, only the first ones are listed ahead; the walk lists
