@@ -95,7 +95,8 @@ std::unique_ptr<posix::TDirSnapshot> TWalkContext::TState::OpenOnce(
   if (Options.OpenedByWholePath && !ReachedThroughLink(Directory.Root)) {
     const int descriptor = posix::OpenByWholePath(Directory, O_RDONLY | O_DIRECTORY);
     if (descriptor >= 0)
-      return posix::TDirSnapshot::FromDescriptor(descriptor, Directory, Options.SettledAfter, Error);
+      return posix::TDirSnapshot::FromDescriptor(descriptor, Directory, Options.SettledAfter,
+                                                 Error);
     // A link on the way, or a failure, is left to the look-up through the drive's root.
     if (errno == ELOOP) NoteWhetherReachedThroughLink(Directory.Root);
   }
