@@ -1,9 +1,10 @@
 // Handlers may change the tree while a search goes on: each runs before the walk takes another
 // step, so whatever the walk's helpers read ahead, a search must report exactly what the plain
-// walk reports under the same changes. Random trees are searched both ways while the handlers
-// make the same random changes at the same events (files written, rewritten, removed and
-// renamed; directories made, removed, renamed or replaced by a link, near the walk and far ahead
-// of it); the events, with each hit's size and attributes, must be the same.
+// walk reports under the same changes. Random trees are searched both ways (by masks, with and
+// without a text, starting directories and a list of files) while the handlers make the same
+// random changes at the same events (files written, rewritten, removed and renamed; directories
+// made, removed, renamed or replaced by a link, near the walk and far ahead of it); the events,
+// with each hit's size and attributes, must be the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "FixtureTree.h"
 #include "WalkOptions.h"
 #include "rtl/MainThread.h"
+#include "rtl/StringList.h"
 #include "search/KvnFind.h"
 
 namespace {
@@ -151,6 +153,9 @@ struct TScenario {
   uint32_t Seed;
   const char* Mask;
   const char* Text;
+  // Starting directories and a list of files, or none.
+  std::vector<std::string> Directories;
+  std::vector<std::string> Files;
 };
 
 Events Search(const TScenario& Scenario, const rtl::TWalkOptions& Options) {
@@ -162,6 +167,11 @@ Events Search(const TScenario& Scenario, const rtl::TWalkOptions& Options) {
   find.SetDrives("T");
   find.SetFileMask(Scenario.Mask);
   find.SetContainingText(Scenario.Text);
+  rtl::TStringList directories, files;
+  for (const std::string& directory : Scenario.Directories) directories.Add(directory);
+  for (const std::string& file : Scenario.Files) files.Add(file);
+  find.SetDirectories(directories);
+  find.SetFiles(files);
   find.SetWalkOptions(Options);
   Events events;
   bool completed = false;
@@ -193,9 +203,13 @@ TEST(ChangedByHandlers, EverySearchReportsWhatThePlainWalkReportsUnderTheSameCha
   const rtl::TWalkOptions ways[] = {testing_support::AllMechanisms(), listingAlone};
   const char* const masks[] = {"*", "*.txt"};
   const char* const texts[] = {"", "needle"};
+  const std::vector<std::string> directories = {"d0", "d1\\d0", "d2", "d0\\d1"};
+  const std::vector<std::string> files = {"f0.txt", "f2.txt", "f1.log", "n3.txt", "inner.txt"};
   std::size_t compared = 0;
   for (uint32_t seed = 1; seed <= 24; ++seed) {
-    const TScenario scenario{seed, masks[seed % 2], texts[seed / 2 % 2]};
+    const TScenario scenario{seed, masks[seed % 2], texts[seed / 2 % 2],
+                             seed % 3 == 0 ? directories : std::vector<std::string>(),
+                             seed % 4 == 3 ? files : std::vector<std::string>()};
     const Events plain = Search(scenario, rtl::TWalkOptions::Simple());
     compared += plain.size();
     for (const rtl::TWalkOptions& options : ways)
