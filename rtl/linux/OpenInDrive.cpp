@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 #include "rtl/internal/Listing.h"
 #include "rtl/internal/Tuning.h"
@@ -23,15 +24,19 @@ constexpr int MaxAttempts = tuning::OpenAttemptsWhileRenamed;
 enum class TContained { Unknown, Works, Refused };
 std::atomic<TContained> Contained{TContained::Unknown};
 
-int OpenContained(int Root, const char* Relative, int Flags) {
+int OpenResolving(int Directory, const char* Path, int Flags, std::uint64_t Resolve) {
   open_how how{};
   how.flags = static_cast<unsigned>(Flags) | O_CLOEXEC;
-  how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+  how.resolve = Resolve;
+  return static_cast<int>(syscall(SYS_openat2, Directory, Path, &how, sizeof(how)));
+}
+
+int OpenContained(int Root, const char* Relative, int Flags) {
   // A ".." is refused while a rename anywhere in the system might let it climb out; the kernel
   // asks to be tried again then. Not for ever: renames without end would hold the walk.
   int descriptor = -1;
   for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
-    descriptor = static_cast<int>(syscall(SYS_openat2, Root, Relative, &how, sizeof(how)));
+    descriptor = OpenResolving(Root, Relative, Flags, RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS);
     if (descriptor >= 0 || errno != EAGAIN) break;
   }
   return descriptor;
@@ -95,10 +100,8 @@ int OpenByWholePath(const TDrivePath& Path, int Flags) {
     errno = ENOSYS;
     return -1;
   }
-  open_how how{};
-  how.flags = static_cast<unsigned>(Flags) | O_CLOEXEC;
-  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  return static_cast<int>(syscall(SYS_openat2, AT_FDCWD, Path.Host.c_str(), &how, sizeof(how)));
+  return OpenResolving(AT_FDCWD, Path.Host.c_str(), Flags,
+                       RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS);
 }
 
 }  // namespace rtl::posix
